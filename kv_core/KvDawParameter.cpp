@@ -1,0 +1,161 @@
+#include "kv_core/KvDawParameter.h"
+
+#include <cmath>
+
+namespace juce
+{
+float KvDawParameter::snap (const NormalisableRange<float>& r, float v) noexcept
+{
+    const float s = r.start, e = r.end, i = r.interval;
+    if (i > 0.0f)
+        v = s + i * std::floor ((v - s) / i + 0.5f);
+    if (v <= s || e <= s)
+        return s;
+    if (v >= e)
+        return e;
+    return v;
+}
+
+float KvDawParameter::normalise (const NormalisableRange<float>& r, float v) noexcept
+{
+    const float p = (v - r.start) / (r.end - r.start);
+    return p < 0.0f ? 0.0f : (p > 1.0f ? 1.0f : p);
+}
+
+float KvDawParameter::denormalise (const NormalisableRange<float>& r, float p) noexcept
+{
+    p = p < 0.0f ? 0.0f : (p > 1.0f ? 1.0f : p);
+    return r.start + (r.end - r.start) * p;
+}
+
+KvDawParameter::KvDawParameter (KvParamsManager& hubToUse,
+                                int indexToUse,
+                                const String& nameToUse,
+                                NormalisableRange<float> rangeToUse,
+                                float defaultValue,
+                                const String& labelToUse,
+                                AudioProcessorParameter::Category)
+    : hub (hubToUse),
+      index (indexToUse),
+      range (rangeToUse),
+      normalisedValue (normalise (rangeToUse, snap (rangeToUse, defaultValue))),
+      normalisedDefault (normalise (rangeToUse, snap (rangeToUse, defaultValue))),
+      name (nameToUse),
+      label (labelToUse),
+      category (AudioProcessorParameter::genericParameter)
+{
+}
+
+KvDawParameter::~KvDawParameter()
+{
+    cancelPendingUpdate();
+}
+
+float KvDawParameter::getValue() const
+{
+    return normalisedValue.load();
+}
+
+void KvDawParameter::setValue (float newValue)
+{
+    // A host that sends NaN or an infinity must not corrupt the model, the snapshots or the unit.
+    if (! std::isfinite (newValue))
+        return;
+
+    const float previous = normalisedValue.exchange (newValue);
+    if (previous == newValue)
+        return;
+
+    triggerAsyncUpdate();
+}
+
+void KvDawParameter::handleAsyncUpdate()
+{
+    hub.setParamValue (this, index, denormalise (range, normalisedValue.load()));
+}
+
+void KvDawParameter::paramValueChanged (int, float value)
+{
+    const float p = normalise (range, snap (range, value));
+    normalisedValue.store (p);
+    setValue (p);
+    sendValueChangedMessageToListeners (p);
+}
+
+void KvDawParameter::paramGestureChanged (int, bool starting)
+{
+    if (starting)
+        beginChangeGesture();
+    else
+        endChangeGesture();
+}
+
+float KvDawParameter::getDefaultValue() const { return normalisedDefault; }
+String KvDawParameter::getName (int) const { return name; }
+String KvDawParameter::getLabel() const { return label; }
+bool KvDawParameter::isMetaParameter() const { return true; }
+AudioProcessorParameter::Category KvDawParameter::getCategory() const { return category; }
+
+String KvDawParameter::getText (float p, int) const
+{
+    return String (static_cast<double> (snap (range, denormalise (range, p))), numDecimals);
+}
+
+float KvDawParameter::getValueForText (const String& text) const
+{
+    auto t = text.trimStart();
+    if (t.endsWith (label))
+        t = t.dropLastCharacters (label.length());
+    while (t.startsWith ("+"))
+        t = t.substring (1).trimStart();
+    t = t.initialSectionContainingOnly ("0123456789.,-").replaceCharacter (',', '.');
+    return normalise (range, static_cast<float> (t.getDoubleValue()));
+}
+
+KvDawParameterChoice::KvDawParameterChoice (KvParamsManager& hubToUse,
+                                            int indexToUse,
+                                            const String& nameToUse,
+                                            StringArray choicesToUse,
+                                            int defaultIndex,
+                                            const String& labelToUse,
+                                            AudioProcessorParameter::Category categoryToUse)
+    : KvDawParameter (hubToUse,
+                      indexToUse,
+                      nameToUse,
+                      NormalisableRange<float> (0.0f, static_cast<float> (choicesToUse.size() - 1), 1.0f),
+                      static_cast<float> (defaultIndex),
+                      labelToUse,
+                      categoryToUse),
+      choices (std::move (choicesToUse))
+{
+}
+
+int KvDawParameterChoice::getNumSteps() const { return choices.size(); }
+bool KvDawParameterChoice::isDiscrete() const { return true; }
+
+String KvDawParameterChoice::getText (float p, int) const
+{
+    const auto i = static_cast<int> (snap (range, denormalise (range, p)));
+    return isPositiveAndBelow (i, choices.size()) ? choices[i] : String();
+}
+
+float KvDawParameterChoice::getValueForText (const String& text) const
+{
+    for (int i = 0; i < choices.size(); ++i)
+        if (choices[i] == text)
+            return normalise (range, static_cast<float> (i));
+    return 0.0f;
+}
+
+KvDawParameterBool::KvDawParameterBool (KvParamsManager& hubToUse,
+                                        int indexToUse,
+                                        const String& nameToUse,
+                                        bool defaultValue,
+                                        const String& labelToUse,
+                                        AudioProcessorParameter::Category categoryToUse)
+    : KvDawParameterChoice (hubToUse, indexToUse, nameToUse, StringArray { "OFF", "ON" }, defaultValue ? 1 : 0, labelToUse, categoryToUse)
+{
+}
+
+bool KvDawParameterBool::isBoolean() const { return true; }
+} // namespace juce

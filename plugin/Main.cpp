@@ -1,0 +1,87 @@
+#include "plugin/Main.h"
+
+#include "plugin/ParamsManager.h"
+#include "plugin/ParameterTools.h"
+
+using namespace juce;
+
+namespace juce
+{
+AsyncNaParam::AsyncNaParam (KvParamsManager& hub, int indexToUse) : paramsManager (hub), index (indexToUse) {}
+
+AsyncNaParam::~AsyncNaParam()
+{
+    cancelPendingUpdate();
+}
+
+void AsyncNaParam::setValueAsync (const var& newValue)
+{
+    {
+        const SpinLock::ScopedLockType sl (valueLock);
+        value = newValue;
+    }
+    triggerAsyncUpdate();
+}
+
+void AsyncNaParam::handleAsyncUpdate()
+{
+    var copy;
+    {
+        const SpinLock::ScopedLockType sl (valueLock);
+        copy = value;
+    }
+    paramsManager.setNonAutomatableParamValue (nullptr, index, copy);
+}
+} // namespace juce
+
+namespace
+{
+std::unique_ptr<KvParamsManager> makeParamsManager (TarnelPluginInstance* owner)
+{
+    return std::make_unique<TarnelParamsManager> (owner);
+}
+} // namespace
+
+AudioProcessor::BusesProperties TarnelPluginInstance::stereoBuses()
+{
+    return BusesProperties()
+        .withInput ("Input", AudioChannelSet::stereo(), true)
+        .withOutput ("Output", AudioChannelSet::stereo(), true);
+}
+
+TarnelPluginInstance::TarnelPluginInstance()
+    : KvPluginInstance (makeParamsManager (this), stereoBuses()),
+      asyncNaParam (*paramsManager, ParamData::IS_CONNECTED),
+      tarnelParamsManager (static_cast<TarnelParamsManager*> (paramsManager.get()))
+{
+    constructionGuard.reset();
+}
+
+TarnelPluginInstance::~TarnelPluginInstance()
+{
+    const KvMessageThreadGuard guard;
+    cancelPendingUpdate();
+}
+
+AudioProcessorEditor* TarnelPluginInstance::createEditor()
+{
+    // A plain editor listing the host parameters until the product's own editor exists.
+    return new GenericAudioProcessorEditor (*this);
+}
+
+bool TarnelPluginInstance::hasEditor() const
+{
+    return true;
+}
+
+void TarnelPluginInstance::handleAsyncUpdate()
+{
+    if (pendingScaleFactor <= 0.0f || pendingScaleFactor == scaleFactor)
+        return;
+    scaleFactor = pendingScaleFactor;
+}
+
+AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new TarnelPluginInstance();
+}

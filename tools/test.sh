@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Builds from scratch and runs the whole test suite through ctest.
+#   tools/test.sh          the release build, with the plug-in formats and the host-level tests
+#   tools/test.sh asan     the suite under AddressSanitizer + UndefinedBehaviorSanitizer (clang)
+#   tools/test.sh tsan     the suite under ThreadSanitizer
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/deps.sh
+
+variant="${1:-release}"
+jobs="$(nproc)"
+export CCACHE_SLOPPINESS=time_macros
+args=(-G Ninja)
+case "$variant" in
+    release) dir=build ;;
+    asan) dir=build-asan
+          args+=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTARNEL_ASAN=ON -DTARNEL_BUILD_PLUGIN=OFF -DTARNEL_FUZZ=ON) ;;
+    tsan) dir=build-tsan
+          args+=(-DTARNEL_TSAN=ON -DTARNEL_BUILD_PLUGIN=OFF) ;;
+    *) echo "unknown variant: $variant" >&2; exit 2 ;;
+esac
+
+rm -rf "$dir"
+cmake -S . -B "$dir" "${args[@]}"
+cmake --build "$dir" -j "$jobs"
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tools/tsan.supp"
+cd "$dir"
+ctest --output-on-failure -j "$jobs"
