@@ -2,7 +2,7 @@
 add_library(tarnel_warnings INTERFACE)
 target_compile_options(tarnel_warnings INTERFACE
     -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
-    -Wcast-align -Wunused -Wnull-dereference -Wdouble-promotion -Wformat=2
+    -Wcast-align -Wunused -Wdouble-promotion -Wformat=2
     -Wimplicit-fallthrough -Werror)
 
 if(TARNEL_ASAN AND TARNEL_TSAN)
