@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include "kv_core/KvDawParameter.h"
+#include "plugin/Main.h"
+#include "plugin/ParameterTools.h"
+#include "plugin/ParamsManager.h"
+#include "support/HubRecorder.h"
+#include "support/MessageLoop.h"
+
+#include <limits>
+#include <thread>
+
+using namespace juce;
+using tarnel::test::HubRecorder;
+using RecKind = HubRecorder::Kind;
+using namespace ParamData;
+
+namespace
+{
+// What the host hears from one parameter.
+struct HostSide : public AudioProcessorParameter::Listener
+{
+    explicit HostSide (AudioProcessorParameter& p) : param (p) { param.addListener (this); }
+    ~HostSide() override { param.removeListener (this); }
+    void parameterValueChanged (int, float v) override { values.push_back (v); }
+    void parameterGestureChanged (int, bool starting) override { gestures.push_back (starting); }
+
+    AudioProcessorParameter& param;
+    std::vector<float> values;
+    std::vector<bool> gestures;
+};
+
+struct HostParameters : public ::testing::Test
+{
+    TarnelPluginInstance instance;
+    KvParamsManager& hub = instance.getParamsManager();
+    AudioProcessorParameter& param (int index) { return *instance.getParameters()[index]; }
+};
+} // namespace
+
+TEST_F (HostParameters, DisplayTexts)
+{
+    struct Case
+    {
+        int index;
+        float normalised;
+        const char* text;
+    };
+    const Case cases[] = {
+        { THRESHOLD_1, 0.75f, "-5.00" },  { RELEASE_1, 1.0f, "2000.00" }, { RATIO_FLOAT_1, 0.0f, "0.70" },
+        { ATTACK_2, 0.0f, "0.10" },       { THRESHOLD_1, 0.123f, "-30.10" }, { CHANNEL, 0.0f, "STEREO" },
+        { CHANNEL, 0.5f, "M/S" },         { CHANNEL, 1.0f, "DUAL" },     { CHANNEL, 0.3f, "M/S" },
+        { SNAPSHOT, 0.0f, "1" },          { SNAPSHOT, 1.0f, "32" },      { ENGAGE_1, 1.0f, "ON" },
+        { THD_ENABLE_2, 0.0f, "OFF" },    { RATIO_STEP_2, 1.0f, "4:1" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (param (c.index).getText (c.normalised, 3), c.text) << paramName[c.index] << " at " << c.normalised;
+}
+
+TEST_F (HostParameters, ValuesOfTypedTexts)
+{
+    struct Case
+    {
+        int index;
+        const char* text;
+        float normalised;
+    };
+    const Case cases[] = {
+        { OUTPUT_1, " +12,5 dB", (12.5f + 5.0f) / 20.0f }, // leading blank, plus, comma
+        { OUTPUT_1, "++7", 12.0f / 20.0f },
+        { OUTPUT_1, "-5.00", 0.0f },
+        { OUTPUT_1, "loud", 0.25f }, // no digits reads as 0
+        { THRESHOLD_1, "99", 1.0f },  // limited to the range
+        { CHANNEL, "STEREO", 0.0f },
+        { CHANNEL, "M/S", 0.5f },
+        { CHANNEL, "DUAL", 1.0f },
+        { CHANNEL, "dual", 0.0f }, // exact match only: the first choice
+        { ENGAGE_2, "ON", 1.0f },
+        { ENGAGE_2, "OFF", 0.0f },
+    };
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ (param (c.index).getValueForText (c.text), c.normalised) << paramName[c.index] << " '" << c.text << "'";
+}
+
+TEST_F (HostParameters, KindsStepsAndFlags)
+{
+    for (int i = 0; i < numParams; ++i)
+    {
+        auto& p = param (i);
+        EXPECT_TRUE (p.isMetaParameter());
+        EXPECT_EQ (p.getCategory(), AudioProcessorParameter::genericParameter);
+        EXPECT_EQ (p.getLabel(), "");
+        EXPECT_EQ (p.getName (4), paramName[i]) << "the whole name, whatever length is asked";
+
+        switch (paramInfo[i].kind)
+        {
+            case ParamData::Kind::floating:
+                EXPECT_EQ (p.getNumSteps(), std::numeric_limits<int>::max());
+                EXPECT_FALSE (p.isDiscrete());
+                EXPECT_FALSE (p.isBoolean());
+                break;
+            case ParamData::Kind::choice:
+                EXPECT_EQ (p.getNumSteps(), numChoices (i));
+                EXPECT_TRUE (p.isDiscrete());
+                EXPECT_FALSE (p.isBoolean());
+                break;
+            case ParamData::Kind::onOff:
+                EXPECT_EQ (p.getNumSteps(), 2);
+                EXPECT_TRUE (p.isDiscrete());
+                EXPECT_TRUE (p.isBoolean());
+                break;
+        }
+    }
+}
+
+TEST_F (HostParameters, DefaultsOfANewInstance)
+{
+    EXPECT_EQ (hub.getParamValue (RATIO_STEP_1), 2.0f);
+    EXPECT_EQ (hub.getParamValue (RELEASE_2), 250.0f);
+    EXPECT_EQ (hub.getParamValue (SC_MF_GAIN_1), 125.0f);
+    EXPECT_EQ (hub.getParamValue (THD_ENABLE_2), 1.0f);
+    EXPECT_EQ (hub.getParamValue (SNAPSHOT), 0.0f);
+    EXPECT_EQ (hub.getParamValue (THRESHOLD_1), -5.0f);
+    EXPECT_EQ (param (SNAPSHOT).getCurrentValueAsText(), "1");
+    EXPECT_FLOAT_EQ (param (THRESHOLD_1).getDefaultValue(), 0.75f);
+
+    for (int i = INPUT_PEAK_L; i <= OUTPUT_RMS_PH_R; ++i)
+        EXPECT_EQ (static_cast<double> (hub.getNonAutomatableParamValue (i)), -100.0) << naParamName[i];
+    EXPECT_EQ (static_cast<double> (hub.getNonAutomatableParamValue (GR_L)), 0.0);
+    EXPECT_EQ (static_cast<double> (hub.getNonAutomatableParamValue (GR_R)), 0.0);
+    EXPECT_TRUE (static_cast<bool> (hub.getNonAutomatableParamValue (SHOULD_BE_CONNECTED)));
+    EXPECT_EQ (static_cast<int> (hub.getNonAutomatableParamValue (CONNECTED_DEV_SN)), 0);
+    EXPECT_FALSE (static_cast<bool> (hub.getNonAutomatableParamValue (IS_CONNECTED)));
+}
+
+TEST_F (HostParameters, HostWritesBeforeTheMessageThreadRunsCollapseIntoOneChange)
+{
+    HubRecorder rec (hub);
+    rec.listenTo (OUTPUT_1);
+    for (float v : { 0.1f, 0.2f, 0.3f })
+        param (OUTPUT_1).setValue (v);
+    tarnel::test::pumpPending();
+
+    ASSERT_EQ (rec.events.size(), 1u);
+    EXPECT_EQ (rec.events[0].source, dynamic_cast<KvParamsManager::AutomatableParamListener*> (&param (OUTPUT_1)));
+    EXPECT_FLOAT_EQ (static_cast<float> (rec.events[0].value), 1.0f);
+    EXPECT_EQ (rec.count (RecKind::begin), 0) << "host automation opens no gesture";
+}
+
+TEST_F (HostParameters, AHostWriteIsSnappedInTheHubWhileTheHostKeepsItsValue)
+{
+    HubRecorder rec (hub);
+    rec.listenTo (THRESHOLD_1);
+    param (THRESHOLD_1).setValue (0.123f);
+    tarnel::test::pumpPending();
+
+    EXPECT_FLOAT_EQ (hub.getParamValue (THRESHOLD_1), -30.1f);
+    EXPECT_EQ (param (THRESHOLD_1).getValue(), 0.123f);
+    EXPECT_EQ (rec.events.size(), 1u);
+}
+
+TEST_F (HostParameters, WritesThatChangeNothingOrAreNotNumbersReachNobody)
+{
+    HubRecorder rec (hub);
+    rec.listenTo (THRESHOLD_1);
+    const float before = param (THRESHOLD_1).getValue();
+
+    for (float bad : { before, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity() })
+    {
+        param (THRESHOLD_1).setValue (bad);
+        tarnel::test::pumpPending();
+        EXPECT_EQ (param (THRESHOLD_1).getValue(), before);
+        EXPECT_EQ (hub.getParamValue (THRESHOLD_1), -5.0f);
+    }
+    EXPECT_TRUE (rec.events.empty());
+}
+
+TEST_F (HostParameters, ChangesFromElsewhereReachTheHostWithTheirGestures)
+{
+    HostSide host (param (THRESHOLD_1));
+    HubRecorder rec (hub);
+    rec.listenTo (THRESHOLD_1);
+    int view = 0;
+    auto* source = reinterpret_cast<KvParamsManager::AutomatableParamListener*> (&view);
+
+    hub.beginParamGesture (source, THRESHOLD_1);
+    hub.setParamValue (source, THRESHOLD_1, -15.0f);
+    hub.endParamGesture (source, THRESHOLD_1);
+    tarnel::test::pumpPending();
+
+    EXPECT_EQ (host.gestures, (std::vector<bool> { true, false }));
+    ASSERT_EQ (host.values.size(), 1u);
+    EXPECT_FLOAT_EQ (host.values[0], 0.5f);
+    EXPECT_FLOAT_EQ (param (THRESHOLD_1).getValue(), 0.5f);
+
+    // The host's echo of the value it was given schedules nothing back to the hub.
+    rec.clear();
+    param (THRESHOLD_1).setValue (0.5f);
+    tarnel::test::pumpPending();
+    EXPECT_TRUE (rec.events.empty());
+}
+
+TEST_F (HostParameters, HostWritesFromAnotherThreadAreAppliedOnTheMessageThread)
+{
+    std::thread host ([this] {
+        for (int i = 0; i < numParams; ++i)
+            param (i).setValue (1.0f);
+    });
+    host.join();
+
+    EXPECT_TRUE (tarnel::test::pumpUntil ([this] { return hub.getParamValue (THD_ENABLE_2) == 1.0f && hub.getParamValue (RELEASE_1) == 2000.0f; }));
+    EXPECT_EQ (hub.getParamValue (OUTPUT_2), 15.0f);
+}
+
+TEST (HostParameterSnapping, ValuesAreSnappedToTheirStepAndRange)
+{
+    struct Case
+    {
+        int index;
+        float written;
+        float stored;
+    };
+    const Case cases[] = {
+        { RELEASE_1, 1234.0f, 1230.0f }, { RELEASE_1, 1235.0f, 1240.0f }, { RELEASE_1, 5.0f, 10.0f },
+        { MIX_2, 100.4f, 100.0f },       { HPF_FREQ_1, 2.6f, 3.0f },      { THRESHOLD_2, -99.0f, -35.0f },
+    };
+    for (const auto& c : cases)
+    {
+        TarnelPluginInstance instance;
+        instance.getParamsManager().setParamValue (nullptr, c.index, c.written);
+        EXPECT_EQ (instance.getParamsManager().getParamValue (c.index), c.stored) << paramName[c.index] << " " << c.written;
+    }
+}
