@@ -1,0 +1,104 @@
+#include "kv_core/HidAutomatableParameter.h"
+
+namespace juce
+{
+HidAutomatableParameter::HidAutomatableParameter (KvParamsManager& paramsToUse,
+                                                  int indexToUse,
+                                                  HidIntToFloat intToFloatToUse,
+                                                  HidFloatToInt floatToIntToUse,
+                                                  HidUpdateFrame updateFrameToUse,
+                                                  HidSyncClock& clockToUse)
+    : params (paramsToUse),
+      index (indexToUse),
+      clock (clockToUse),
+      intToFloat (std::move (intToFloatToUse)),
+      floatToInt (std::move (floatToIntToUse)),
+      updateFrame (std::move (updateFrameToUse)),
+      watchdog (exchange, clock),
+      gestureTimer (clock.createTimer ([this] { gestureTimerFired(); }))
+{
+}
+
+HidAutomatableParameter::~HidAutomatableParameter()
+{
+    cancelPendingUpdate();
+    gestureTimer.reset();
+
+    // The host would otherwise be left inside a gesture that nobody ends.
+    if (gestureActive)
+    {
+        gestureActive = false;
+        params.endParamGesture (this, index);
+    }
+}
+
+void HidAutomatableParameter::paramValueChanged (int, float value)
+{
+    if (value == lastValue.load())
+        return;
+
+    lastValue.store (value);
+    exchange.offer (floatToInt (value));
+}
+
+void HidAutomatableParameter::markPending (float value)
+{
+    exchange.queue (floatToInt (value));
+}
+
+HidRawExchange::Reading HidAutomatableParameter::checkAndSendHidChanges (int raw)
+{
+    const auto reading = exchange.readFromUnit (raw);
+    if (reading == HidRawExchange::Reading::changedOnUnit)
+        triggerAsyncUpdate();
+    return reading;
+}
+
+bool HidAutomatableParameter::writePending (uint8* frame)
+{
+    const int raw = exchange.takePending();
+    if (raw == HidRawExchange::none)
+        return false;
+
+    updateFrame (frame, raw);
+    watchdog.wrote();
+    return true;
+}
+
+void HidAutomatableParameter::handleAsyncUpdate()
+{
+    gestureTimer->stop();
+
+    const auto now = clock.getMilliseconds();
+    int64 interval = firstGestureMs;
+    if (gestureActive)
+    {
+        interval = jlimit<int64> (minGestureMs, maxGestureMs, 3 * (now - lastHwChangeTimeMs));
+    }
+    else
+    {
+        gestureActive = true;
+        params.beginParamGesture (this, index);
+    }
+    lastHwChangeTimeMs = now;
+    gestureTimer->start (static_cast<int> (interval));
+
+    params.setParamValue (this, index, intToFloat (exchange.getReceivedRaw()));
+
+    // The hub now holds the unit's value (or its nearest legal value, which then goes back to the
+    // unit); a hub change queued before it arrived is superseded.
+    const float stored = params.getParamValue (index);
+    lastValue.store (stored);
+    exchange.offer (floatToInt (stored));
+}
+
+void HidAutomatableParameter::gestureTimerFired()
+{
+    gestureTimer->stop();
+    if (gestureActive)
+    {
+        gestureActive = false;
+        params.endParamGesture (this, index);
+    }
+}
+} // namespace juce

@@ -1,0 +1,84 @@
+#include "kv_core/HidNonAutomatableParameter.h"
+
+#include <limits>
+
+namespace juce
+{
+HidNonAutomatableParameter::HidNonAutomatableParameter (KvParamsManager& paramsToUse,
+                                                        int naIndex,
+                                                        HidIntToVar intToVarToUse,
+                                                        HidVarToInt varToIntToUse,
+                                                        HidUpdateFrame updateFrameToUse,
+                                                        HidSyncClock& clock)
+    : params (paramsToUse),
+      index (naIndex),
+      intToVar (std::move (intToVarToUse)),
+      varToInt (std::move (varToIntToUse)),
+      updateFrame (std::move (updateFrameToUse)),
+      watchdog (exchange, clock)
+{
+}
+
+HidNonAutomatableParameter::~HidNonAutomatableParameter()
+{
+    cancelPendingUpdate();
+}
+
+int HidNonAutomatableParameter::toRaw (const var& value) const
+{
+    const auto asFloat = static_cast<float> (static_cast<double> (value));
+    return varToInt (var (static_cast<double> (asFloat)));
+}
+
+void HidNonAutomatableParameter::setLastValue (const var& value)
+{
+    lastValue = value;
+    // The integer reading, truncated toward zero; -1 for a number no int can hold.
+    const auto number = static_cast<double> (value);
+    const bool fits = number > static_cast<double> (std::numeric_limits<int>::min()) && number < static_cast<double> (std::numeric_limits<int>::max());
+    lastValueAsInt.store (fits ? static_cast<int> (number) : -1);
+}
+
+void HidNonAutomatableParameter::nonAutomatableParamValueChanged (int, var value)
+{
+    if (value.hasSameTypeAs (lastValue) && value == lastValue)
+        return;
+
+    setLastValue (value);
+    exchange.offer (toRaw (value));
+}
+
+void HidNonAutomatableParameter::markPending (const var& value)
+{
+    exchange.queue (toRaw (value));
+}
+
+HidRawExchange::Reading HidNonAutomatableParameter::checkAndSendHidChanges (int raw)
+{
+    const auto reading = exchange.readFromUnit (raw);
+    if (reading == HidRawExchange::Reading::changedOnUnit)
+        triggerAsyncUpdate();
+    return reading;
+}
+
+bool HidNonAutomatableParameter::writePending (uint8* frame)
+{
+    const int raw = exchange.takePending();
+    if (raw == HidRawExchange::none)
+        return false;
+
+    updateFrame (frame, raw);
+    watchdog.wrote();
+    return true;
+}
+
+void HidNonAutomatableParameter::handleAsyncUpdate()
+{
+    const auto asFloat = static_cast<float> (static_cast<double> (intToVar (exchange.getReceivedRaw())));
+    setLastValue (var (static_cast<double> (asFloat)));
+    params.setNonAutomatableParamValue (this, index, lastValue);
+
+    // The hub now holds the unit's value; a hub change queued before it arrived is superseded.
+    exchange.offer (toRaw (lastValue));
+}
+} // namespace juce
