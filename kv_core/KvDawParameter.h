@@ -9,7 +9,10 @@ namespace juce
 // One host parameter per automatable index: the only place where the host's normalised 0..1
 // meets the hub's real values. Host writes may come on any thread and are handed to the message
 // thread through the asynchronous update; changes from elsewhere reach the host with their gestures.
-class KvDawParameter : public AudioProcessorParameter,
+//
+// It carries an identifier (its name) because formats that key parameters by identifier would
+// otherwise derive clashing keys from the index; hosts that key by index keep doing so.
+class KvDawParameter : public AudioProcessorParameterWithID,
                        private AsyncUpdater,
                        public KvParamsManager::AutomatableParamListener
 {
