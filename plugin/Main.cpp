@@ -54,12 +54,14 @@ TarnelPluginInstance::TarnelPluginInstance()
       asyncNaParam (*paramsManager, ParamData::IS_CONNECTED),
       tarnelParamsManager (static_cast<TarnelParamsManager*> (paramsManager.get()))
 {
+    addCommandListener (tarnelParamsManager);
     constructionGuard.reset();
 }
 
 TarnelPluginInstance::~TarnelPluginInstance()
 {
     const KvMessageThreadGuard guard;
+    removeCommandListener (tarnelParamsManager);
     cancelPendingUpdate();
 }
 
@@ -72,6 +74,21 @@ AudioProcessorEditor* TarnelPluginInstance::createEditor()
 bool TarnelPluginInstance::hasEditor() const
 {
     return true;
+}
+
+void TarnelPluginInstance::commandFallback (std::unique_ptr<KvCommand> command)
+{
+    if (command != nullptr && command->id == Ids::kvTarnel::resetPreset)
+        resetPreset();
+}
+
+void TarnelPluginInstance::resetPreset()
+{
+    auto& model = *tarnelParamsManager;
+    model.beginLoadingPreset();
+    for (int i = ParamData::CHANNEL; i < ParamData::numParams; ++i)
+        model.applySystemValue (i, static_cast<float> (ParamData::paramInfo[i].defaultValue));
+    model.endLoadingPreset();
 }
 
 void TarnelPluginInstance::handleAsyncUpdate()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kv_core/CommandManager.h"
 #include "kv_core/KvMessageThreadGuard.h"
 #include "kv_core/KvPluginInstance.h"
 
@@ -40,6 +41,16 @@ enum ViewType : int
 };
 }
 
+// What a restore of many values needs of the link to an attached unit: between the two calls the
+// link ignores the unit and afterwards sends it the changed values in one push.
+class TarnelPresetLoadTarget
+{
+public:
+    virtual ~TarnelPresetLoadTarget() = default;
+    virtual void beginLoadingPreset() = 0;
+    virtual void endLoadingPreset() = 0;
+};
+
 namespace detail
 {
 // Holds the message thread off while a host thread builds an instance; first base, so it
@@ -54,7 +65,8 @@ struct ConstructionGuard
 // Audio passes through untouched.
 class TarnelPluginInstance : private detail::ConstructionGuard,
                              public juce::KvPluginInstance,
-                             private juce::AsyncUpdater
+                             private juce::AsyncUpdater,
+                             public juce::CommandManager
 {
 public:
     TarnelPluginInstance();
@@ -62,6 +74,16 @@ public:
 
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override;
+
+    // Commands that no listener of the bus consumed.
+    void commandFallback (std::unique_ptr<juce::KvCommand> command) override;
+
+    // Sets indices 1..61 to their defaults; "SNAPSHOT" keeps its value.
+    void resetPreset();
+
+    // The link to the attached unit as restores see it; null while no unit is attached.
+    TarnelPresetLoadTarget* getPresetLoadTarget() const noexcept { return presetLoadTarget; }
+    void setPresetLoadTarget (TarnelPresetLoadTarget* target) noexcept { presetLoadTarget = target; }
 
     TarnelParamsManager& getTarnelParamsManager() const noexcept { return *tarnelParamsManager; }
 
@@ -76,4 +98,5 @@ private:
     void handleAsyncUpdate() override;
 
     TarnelParamsManager* tarnelParamsManager;
+    TarnelPresetLoadTarget* presetLoadTarget = nullptr;
 };

@@ -180,8 +180,8 @@ TEST_F (HostParameters, ChangesFromElsewhereReachTheHostWithTheirGestures)
     HostSide host (param (THRESHOLD_1));
     HubRecorder rec (hub);
     rec.listenTo (THRESHOLD_1);
-    int view = 0;
-    auto* source = reinterpret_cast<KvParamsManager::AutomatableParamListener*> (&view);
+    KvParamsManager::AutomatableParamListener view; // the channel linkers look at a source's class
+    auto* source = &view;
 
     hub.beginParamGesture (source, THRESHOLD_1);
     hub.setParamValue (source, THRESHOLD_1, -15.0f);
