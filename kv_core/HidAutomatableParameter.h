@@ -63,8 +63,6 @@ public:
     // Any thread: the last value heard from the hub or applied from the unit; -1 before either.
     float getLastValue() const noexcept { return lastValue.load(); }
     const HidRawExchange& getExchange() const noexcept { return exchange; }
-    // Message thread: a host gesture opened for changes made on the unit is open.
-    bool isGestureActive() const noexcept { return gestureActive; }
 
 private:
     void handleAsyncUpdate() override;

@@ -14,8 +14,9 @@ HidEchoWatchdog::~HidEchoWatchdog()
 
 void HidEchoWatchdog::wrote() noexcept
 {
-    dueMs.store (clock.getMilliseconds() + periodMs);
-    if (! armed.exchange (true))
+    // Most writes find the watchdog armed already; only the first of a run starts the timer.
+    dueMs.store (clock.getMilliseconds() + periodMs, std::memory_order_release);
+    if (! armed.load() && ! armed.exchange (true))
         timer->start (periodMs);
 }
 

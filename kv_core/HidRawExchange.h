@@ -56,8 +56,8 @@ public:
     // Message thread, about once a second while a value is in flight.
     WatchdogStep watchdog() noexcept;
 
-    int getUnitRaw() const noexcept { return unitRaw.load(); }     // none until the unit shows one
-    int getReceivedRaw() const noexcept { return receivedRaw.load(); } // the latest change made on the unit
+    // The latest change made on the unit; none before one.
+    int getReceivedRaw() const noexcept { return receivedRaw.load(); }
     int getPendingRaw() const noexcept;
     int getSentRaw() const noexcept;
     bool isPending() const noexcept { return getPendingRaw() != none; }
