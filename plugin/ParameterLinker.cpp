@@ -76,6 +76,8 @@ void StereoParameterLinker::paramValueChanged (AutomatableParamListener* source,
     if (! isOfPair (index))
         return;
 
+    // A system write (recall, reset, restore, paste, undo) sets both twins itself: it is not
+    // repeated, and values posted before it are stale.
     if (source == nullptr)
     {
         ++systemWrites;
