@@ -108,7 +108,8 @@ TEST_F (HidSync, ValuesTravelPendingInFlightAndConfirmedInBothDirections)
         hubTakes, // the hub takes the value
         unit,  // a settings frame shows the raw value; expect: the hub's value afterwards
         reply, // the bridge writes its reply; expect: the raw value written, -1 for none
-        wait   // the clock moves on
+        wait,  // the clock moves on
+        attach // the hub's value is queued whatever the unit shows
     };
     struct Step
     {
@@ -143,6 +144,8 @@ TEST_F (HidSync, ValuesTravelPendingInFlightAndConfirmedInBothDirections)
             { Do::wait, 3000 }, { Do::reply, 0, -1 } } },
         { "a change made on the unit supersedes a hub value queued before it arrived",
           { { Do::unit, 100, 100 }, { Do::hubTakes, 60 }, { Do::unit, 70, 70 }, { Do::reply, 0, -1 }, { Do::wait, 3000 }, { Do::reply, 0, -1 } } },
+        { "the watchdog ending a value the unit showed all along keeps a newer pending value",
+          { { Do::unit, 100, 100 }, { Do::attach, 0 }, { Do::reply, 0, 100 }, { Do::hubTakes, 70 }, { Do::wait, 1000 }, { Do::reply, 0, 70 } } },
         { "a value outside the range shown by the unit is corrected on the unit",
           { { Do::unit, 100, 100 }, { Do::unit, 180, 100 }, { Do::reply, 0, 100 } } },
     };
@@ -167,6 +170,7 @@ TEST_F (HidSync, ValuesTravelPendingInFlightAndConfirmedInBothDirections)
                     break;
                 case Do::reply: EXPECT_EQ (mix.reply(), step.expect) << "step " << stepNumber; break;
                 case Do::wait: freshClock.advance (step.arg); break;
+                case Do::attach: mix->markPending (freshHub.getParamValue (ParamData::MIX_1)); break;
             }
         }
     }
