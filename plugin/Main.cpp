@@ -55,12 +55,12 @@ TarnelPluginInstance::TarnelPluginInstance()
       tarnelParamsManager (static_cast<TarnelParamsManager*> (paramsManager.get()))
 {
     addCommandListener (tarnelParamsManager);
-    constructionGuard.reset();
+    lifetimeGuard.reset();
 }
 
 TarnelPluginInstance::~TarnelPluginInstance()
 {
-    const KvMessageThreadGuard guard;
+    lifetimeGuard.emplace();
     removeCommandListener (tarnelParamsManager);
     cancelPendingUpdate();
 }

@@ -53,17 +53,19 @@ public:
 
 namespace detail
 {
-// Holds the message thread off while a host thread builds an instance; first base, so it
-// covers the whole construction, released at the end of the constructor.
-struct ConstructionGuard
+// Holds the message thread off while a host thread builds or destroys an instance. As the first
+// base it is built before and destroyed after everything else, so it covers the whole
+// construction (released at the end of the constructor) and, engaged again by the destructor,
+// the whole destruction down to the host parameters.
+struct LifetimeGuard
 {
-    std::optional<juce::KvMessageThreadGuard> constructionGuard { std::in_place };
+    std::optional<juce::KvMessageThreadGuard> lifetimeGuard { std::in_place };
 };
 } // namespace detail
 
 // One insert of the plug-in: owns the parameter model and everything else that belongs to it.
 // Audio passes through untouched.
-class TarnelPluginInstance : private detail::ConstructionGuard,
+class TarnelPluginInstance : private detail::LifetimeGuard,
                              public juce::KvPluginInstance,
                              private juce::AsyncUpdater,
                              public juce::CommandManager
