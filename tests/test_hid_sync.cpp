@@ -405,3 +405,26 @@ TEST_F (HidSync, AHandOverDroppedWithItsObjectNeverArrives)
     EXPECT_EQ (recorder.count (Kind::naValue), 0);
     EXPECT_EQ (hub.getNonAutomatableParamValue (ParamData::IS_CONNECTED), var (false));
 }
+
+TEST (HidSyncClock, TheSystemTimersStartedFromAnyThreadFireOnTheMessageThread)
+{
+    auto& clock = HidSyncClock::getSystemClock();
+    std::atomic<int> fired { 0 };
+    bool onMessageThread = false;
+    std::unique_ptr<HidSyncClock::Timer> timer;
+    timer = clock.createTimer ([&] {
+        onMessageThread = MessageManager::getInstance()->isThisTheMessageThread();
+        ++fired;
+        timer->stop();
+    });
+
+    const auto before = clock.getMilliseconds();
+    std::thread hid ([&] { timer->start (1); });
+    hid.join();
+
+    EXPECT_TRUE (tarnel::test::pumpUntil ([&] { return fired.load() > 0; }));
+    EXPECT_TRUE (onMessageThread);
+    EXPECT_GE (clock.getMilliseconds(), before);
+    tarnel::test::pumpFor (20);
+    EXPECT_EQ (fired.load(), 1) << "stopped from its own callback";
+}
