@@ -1,0 +1,42 @@
+#include "kv_core/HidPlatform.h"
+
+#include "kv_core/VirtualHidPlatform.h"
+
+namespace juce
+{
+namespace
+{
+// "258, 1234" -> {258, 1234}; anything that is not a 16-bit number is passed over.
+std::vector<int> parseSerials (const String& list)
+{
+    std::vector<int> serials;
+    for (auto token : StringArray::fromTokens (list, ",", ""))
+    {
+        token = token.trim();
+        if (token.isEmpty() || token.length() > 5 || ! token.containsOnly ("0123456789"))
+            continue;
+        const auto serial = token.getIntValue();
+        if (serial <= 0xFFFF)
+            serials.push_back (serial);
+    }
+    return serials;
+}
+} // namespace
+
+std::unique_ptr<HidPlatform> HidPlatform::createDefault (uint16 vendorId, uint16 productId)
+{
+    return createFor (SystemStats::getEnvironmentVariable ("TARNEL_SIMULATED_UNITS", {}), vendorId, productId);
+}
+
+std::unique_ptr<HidPlatform> HidPlatform::createFor (const String& simulatedUnits, uint16 vendorId, uint16 productId)
+{
+    const auto serials = parseSerials (simulatedUnits);
+    if (serials.empty())
+        return nullptr;
+
+    auto platform = std::make_unique<VirtualHidPlatform>();
+    for (auto serial : serials)
+        platform->attach (std::make_shared<SimulatedUnit> (serial), vendorId, productId);
+    return platform;
+}
+} // namespace juce
