@@ -7,6 +7,8 @@
 #include <optional>
 
 class TarnelParamsManager;
+class TarnelHidBridge;
+class TarnelHidManager;
 
 namespace juce
 {
@@ -68,6 +70,7 @@ struct LifetimeGuard
 class TarnelPluginInstance : private detail::LifetimeGuard,
                              public juce::KvPluginInstance,
                              private juce::AsyncUpdater,
+                             private juce::Timer,
                              public juce::CommandManager
 {
 public:
@@ -89,6 +92,22 @@ public:
 
     TarnelParamsManager& getTarnelParamsManager() const noexcept { return *tarnelParamsManager; }
 
+    // The connect tick, every second while detached: attaches the instance to the unit it
+    // remembers, or to the only free unit, while it should be connected.
+    static constexpr int connectPeriodMs = 1000;
+    void timerCallback() override;
+    // Any thread: the connect timer runs again (the bridge, when its unit is lost).
+    void restartConnectTimer();
+
+    // The device selector's operations: "CONNECT" remembers the unit and attaches it at once,
+    // releasing the unit driven so far; "DISCONNECT" releases the unit and stays detached.
+    void connectToUnit (int serial);
+    void disconnectFromUnit();
+
+    // The registry of units (null only if the process has none) and the attached unit's bridge.
+    TarnelHidManager* hidManager = nullptr;
+    std::unique_ptr<TarnelHidBridge> hidBridge;
+
     int viewType = GuiEnums::extendedControlsWithSidechain;
     float scaleFactor = 0.75f;
     float pendingScaleFactor = 0.0f; // from a legacy state; applied by the asynchronous update
@@ -98,6 +117,10 @@ public:
 private:
     static BusesProperties stereoBuses();
     void handleAsyncUpdate() override;
+    // Releases the attached unit, if any, and destroys the bridge.
+    void releaseBridge();
+    // As above when the instance itself lets go of its unit: "IS CONNECTED" turns false at once.
+    void releaseUnit();
 
     TarnelParamsManager* tarnelParamsManager;
     TarnelPresetLoadTarget* presetLoadTarget = nullptr;
