@@ -1,5 +1,6 @@
 #include "kv_core/HidPlatform.h"
 
+#include "kv_core/HidrawPlatform.h"
 #include "kv_core/VirtualHidPlatform.h"
 
 namespace juce
@@ -32,7 +33,7 @@ std::unique_ptr<HidPlatform> HidPlatform::createFor (const String& simulatedUnit
 {
     const auto serials = parseSerials (simulatedUnits);
     if (serials.empty())
-        return nullptr;
+        return std::make_unique<HidrawPlatform>();
 
     auto platform = std::make_unique<VirtualHidPlatform>();
     for (auto serial : serials)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "kv_core/HidPlatform.h"
+#include "kv_core/HidrawPlatform.h"
 #include "kv_core/VirtualHidPlatform.h"
 
 using namespace juce;
@@ -77,10 +78,10 @@ TEST (HidPlatformSelection, SimulatedUnitsComeFromTheListOfSerials)
     }
 }
 
-TEST (HidPlatformSelection, NoListMeansNoSimulatedUnits)
+TEST (HidPlatformSelection, NoListMeansRealDevicesThroughHidraw)
 {
     for (const char* list : { "", " , ", "abc" })
-        EXPECT_EQ (dynamic_cast<VirtualHidPlatform*> (HidPlatform::createFor (list, vendorId, productId).get()), nullptr) << list;
+        EXPECT_NE (dynamic_cast<HidrawPlatform*> (HidPlatform::createFor (list, vendorId, productId).get()), nullptr) << list;
 }
 
 TEST (VirtualHidPlatform, AReplugIsARemovalAndAnArrivalUnderANewReference)

@@ -1,0 +1,528 @@
+#include "kv_core/HidrawPlatform.h"
+
+#include "kv_core/HidReportDescriptor.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/hidraw.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#if TARNEL_HAVE_UDEV
+#include <libudev.h>
+#endif
+
+namespace juce
+{
+namespace
+{
+// A flooding device must not keep the thread from its passes.
+constexpr int maxReadsPerSlice = 64;
+
+// The kernel's limit for report descriptors; sysfs attributes are no longer.
+constexpr size_t maxDescriptorSize = HID_MAX_DESCRIPTOR_SIZE;
+
+std::vector<uint8> readSmallFile (const File& file, size_t maxBytes)
+{
+    std::vector<uint8> bytes;
+    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return bytes;
+
+    bytes.resize (maxBytes);
+    size_t filled = 0;
+    while (filled < maxBytes)
+    {
+        const auto n = ::read (fd, bytes.data() + filled, maxBytes - filled);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        filled += static_cast<size_t> (n);
+    }
+    ::close (fd);
+    bytes.resize (filled);
+    return bytes;
+}
+
+String realPathOf (const File& file)
+{
+    char resolved[PATH_MAX];
+    if (::realpath (file.getFullPathName().toRawUTF8(), resolved) == nullptr)
+        return {};
+    return String::fromUTF8 (resolved);
+}
+
+int openNodeDefault (const File& node, int flags) { return ::open (node.getFullPathName().toRawUTF8(), flags); }
+
+uint32 millisecondsNow() { return Time::getMillisecondCounter(); }
+} // namespace
+
+struct HidrawPlatform::Device
+{
+    DeviceRef ref = 0;
+    String identity;
+    File node;
+    File hidParent;
+    int fd = -1;
+    bool sizesRead = false;
+    HidReportDescriptor::Sizes sizes;
+    uint8* buffer = nullptr;
+    int64 bufferSize = 0;
+    InputReportCallback callback = nullptr;
+    void* context = nullptr;
+    std::vector<uint8> scratch;
+};
+
+// The udev monitor: its descriptor turns readable when a hidraw device was added or removed.
+struct HidrawPlatform::Monitor
+{
+#if TARNEL_HAVE_UDEV
+    Monitor()
+    {
+        if ((udevContext = udev_new()) == nullptr)
+            return;
+        monitor = udev_monitor_new_from_netlink (udevContext, "udev");
+        if (monitor != nullptr
+            && (udev_monitor_filter_add_match_subsystem_devtype (monitor, "hidraw", nullptr) < 0 || udev_monitor_enable_receiving (monitor) < 0))
+        {
+            udev_monitor_unref (monitor);
+            monitor = nullptr;
+        }
+    }
+
+    ~Monitor()
+    {
+        if (monitor != nullptr)
+            udev_monitor_unref (monitor);
+        if (udevContext != nullptr)
+            udev_unref (udevContext);
+    }
+
+    int getFd() const { return monitor != nullptr ? udev_monitor_get_fd (monitor) : -1; }
+
+    // True when at least one event was waiting.
+    bool drain()
+    {
+        bool any = false;
+        while (monitor != nullptr)
+        {
+            auto* device = udev_monitor_receive_device (monitor);
+            if (device == nullptr)
+                break;
+            udev_device_unref (device);
+            any = true;
+        }
+        return any;
+    }
+
+    Monitor (const Monitor&) = delete;
+    Monitor& operator= (const Monitor&) = delete;
+
+    udev* udevContext = nullptr;
+    udev_monitor* monitor = nullptr;
+#else
+    int getFd() const { return -1; }
+    bool drain() { return false; }
+#endif
+};
+
+HidrawPlatform::HidrawPlatform() : HidrawPlatform (Options {}) {}
+
+HidrawPlatform::HidrawPlatform (Options optionsToUse) : options (std::move (optionsToUse))
+{
+    if (! options.openNode)
+        options.openNode = openNodeDefault;
+    wakeFd = ::eventfd (0, EFD_NONBLOCK | EFD_CLOEXEC);
+}
+
+HidrawPlatform::~HidrawPlatform()
+{
+    close();
+    if (wakeFd >= 0)
+        ::close (wakeFd);
+}
+
+void HidrawPlatform::rescan() { rescanDue = true; }
+
+bool HidrawPlatform::parseHidId (const String& uevent, uint16& vendorId, uint16& productId)
+{
+    for (auto line : StringArray::fromLines (uevent))
+    {
+        line = line.trim();
+        if (! line.startsWith ("HID_ID="))
+            continue;
+
+        const auto parts = StringArray::fromTokens (line.fromFirstOccurrenceOf ("=", false, false), ":", "");
+        if (parts.size() != 3)
+            return false;
+        for (auto& part : parts)
+            if (part.isEmpty() || part.length() > 8 || ! part.containsOnly ("0123456789abcdefABCDEF"))
+                return false;
+
+        const auto vendor = static_cast<uint32> (parts[1].getHexValue32());
+        const auto product = static_cast<uint32> (parts[2].getHexValue32());
+        if (vendor > 0xFFFF || product > 0xFFFF)
+            return false;
+        vendorId = static_cast<uint16> (vendor);
+        productId = static_cast<uint16> (product);
+        return true;
+    }
+    return false;
+}
+
+bool HidrawPlatform::open (uint16 vendorId, uint16 productId, DeviceCallback arrival, DeviceCallback removal, void* context)
+{
+    matchVendorId = vendorId;
+    matchProductId = productId;
+    arrivalCallback = arrival;
+    removalCallback = removal;
+    callbackContext = context;
+
+    if (options.useUdevMonitor)
+    {
+        monitor = std::make_unique<Monitor>();
+        if (monitor->getFd() < 0)
+            monitor.reset();
+    }
+
+    matching = true;
+    rescanDue = true;
+    return true;
+}
+
+void HidrawPlatform::close()
+{
+    for (auto& device : devices)
+        if (device->fd >= 0)
+            ::close (device->fd);
+    devices.clear();
+    vanished.clear();
+    pendingEvents.clear();
+    monitor.reset();
+    matching = false;
+}
+
+void HidrawPlatform::runSlice (int maxMilliseconds)
+{
+    auto deliverPending = [this]
+    {
+        const auto events = std::exchange (pendingEvents, {});
+        for (auto& [arrived, device] : events)
+            if (auto callback = arrived ? arrivalCallback : removalCallback)
+                callback (callbackContext, 0, device);
+        return ! events.empty();
+    };
+
+    auto timeout = jmax (0, maxMilliseconds);
+    if (matching && monitor == nullptr)
+    {
+        const auto sinceRescan = static_cast<int> (millisecondsNow() - lastRescan);
+        if (sinceRescan >= options.rescanIntervalMs)
+            rescanDue = true;
+        else
+            timeout = jmin (timeout, options.rescanIntervalMs - sinceRescan);
+    }
+
+    if (matching && rescanDue)
+        rescanTree();
+    if (deliverPending())
+        return;
+
+    std::vector<pollfd> fds;
+    std::vector<DeviceRef> polledDevices;
+    if (wakeFd >= 0)
+        fds.push_back ({ wakeFd, POLLIN, 0 });
+    const auto monitorIndex = fds.size();
+    if (monitor != nullptr)
+        fds.push_back ({ monitor->getFd(), POLLIN, 0 });
+    const auto firstDeviceIndex = fds.size();
+    for (auto& device : devices)
+    {
+        if (device->fd >= 0 && device->callback != nullptr)
+        {
+            fds.push_back ({ device->fd, POLLIN, 0 });
+            polledDevices.push_back (device->ref);
+        }
+    }
+
+    if (::poll (fds.data(), static_cast<nfds_t> (fds.size()), timeout) <= 0)
+        return;
+
+    if (wakeFd >= 0 && fds[0].revents != 0)
+        drainWakeups();
+
+    if (monitor != nullptr && fds[monitorIndex].revents != 0 && monitor->drain())
+        rescanTree();
+
+    for (size_t i = 0; i < polledDevices.size(); ++i)
+    {
+        const auto revents = fds[firstDeviceIndex + i].revents;
+        if (revents == 0)
+            continue;
+
+        const auto ref = polledDevices[i];
+        bool stillThere = true;
+        if ((revents & POLLIN) != 0)
+            stillThere = readReports (ref);
+        if (stillThere && (revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
+            removeDevice (ref);
+    }
+
+    deliverPending();
+}
+
+void HidrawPlatform::wake()
+{
+    const uint64 one = 1;
+    if (wakeFd >= 0 && ::write (wakeFd, &one, sizeof (one)) < 0)
+    {
+        // Already signalled: the counter is full, and a slice returns at once either way.
+    }
+}
+
+bool HidrawPlatform::isDevice (DeviceRef device)
+{
+    const auto* found = find (device);
+    return found != nullptr && found->node.exists();
+}
+
+bool HidrawPlatform::openDevice (DeviceRef ref)
+{
+    auto* device = find (ref);
+    if (device == nullptr)
+        return false;
+    if (device->fd >= 0)
+        return true;
+
+    // A refused open (permissions, node gone) is a failed open.
+    const int fd = options.openNode (device->node, O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+
+    device->fd = fd;
+    device->sizesRead = false;
+    readSizes (*device);
+    return true;
+}
+
+void HidrawPlatform::closeDevice (DeviceRef ref)
+{
+    if (auto* device = find (ref))
+    {
+        if (device->fd >= 0)
+            ::close (device->fd);
+        device->fd = -1;
+        device->callback = nullptr;
+        device->buffer = nullptr;
+        device->bufferSize = 0;
+    }
+}
+
+std::optional<int64> HidrawPlatform::getMaxInputReportSize (DeviceRef ref)
+{
+    auto* device = find (ref);
+    if (device == nullptr)
+        return std::nullopt;
+    readSizes (*device);
+    return device->sizes.maxInputReportSize;
+}
+
+std::optional<int64> HidrawPlatform::getMaxOutputReportSize (DeviceRef ref)
+{
+    auto* device = find (ref);
+    if (device == nullptr)
+        return std::nullopt;
+    readSizes (*device);
+    return device->sizes.maxOutputReportSize;
+}
+
+void HidrawPlatform::registerInputReportCallback (DeviceRef ref, uint8* buffer, int64 bufferSize, InputReportCallback callback,
+                                                  void* context)
+{
+    auto* device = find (ref);
+    if (device == nullptr)
+        return;
+
+    const bool usable = buffer != nullptr && callback != nullptr && bufferSize > 0;
+    device->buffer = usable ? buffer : nullptr;
+    device->bufferSize = usable ? bufferSize : 0;
+    device->callback = usable ? callback : nullptr;
+    device->context = context;
+    // One byte more than expected, so a longer report shows as longer rather than cut to size.
+    device->scratch.assign (usable ? static_cast<size_t> (bufferSize) + 1 : 0, 0);
+}
+
+bool HidrawPlatform::setReport (DeviceRef ref, ReportType type, uint32 reportId, const uint8* data, int64 length)
+{
+    auto* device = find (ref);
+    if (device == nullptr || device->fd < 0 || type != ReportType::output || length < 0 || (length > 0 && data == nullptr))
+        return false;
+
+    std::vector<uint8> bytes (static_cast<size_t> (length) + 1);
+    bytes[0] = static_cast<uint8> (reportId);
+    if (length > 0)
+        std::memcpy (bytes.data() + 1, data, static_cast<size_t> (length));
+
+    for (;;)
+    {
+        const auto written = ::write (device->fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        return written == static_cast<ssize_t> (bytes.size());
+    }
+}
+
+std::vector<HidrawPlatform::Found> HidrawPlatform::scanTree() const
+{
+    std::vector<Found> found;
+    const auto classDirectory = options.sysfsRoot.getChildFile ("class").getChildFile ("hidraw");
+    for (const auto& entry : classDirectory.findChildFiles (File::findFilesAndDirectories, false, "hidraw*"))
+    {
+        const auto name = entry.getFileName();
+        const auto hidParent = entry.getChildFile ("device");
+        const auto parentPath = realPathOf (hidParent);
+        if (parentPath.isEmpty())
+            continue;
+
+        const auto uevent = readSmallFile (hidParent.getChildFile ("uevent"), 8192);
+        uint16 vendor = 0;
+        uint16 product = 0;
+        if (! parseHidId (String::fromUTF8 (reinterpret_cast<const char*> (uevent.data()), static_cast<int> (uevent.size())), vendor,
+                          product)
+            || vendor != matchVendorId || product != matchProductId)
+            continue;
+
+        // Not there yet: udev creates the node before it announces the device.
+        const auto node = options.deviceDirectory.getChildFile (name);
+        if (! node.exists())
+            continue;
+
+        found.push_back ({ name + "@" + parentPath, node, File (parentPath) });
+    }
+    return found;
+}
+
+void HidrawPlatform::rescanTree()
+{
+    rescanDue = false;
+    lastRescan = millisecondsNow();
+    const auto found = scanTree();
+    auto isFound = [&found] (const String& identity)
+    { return std::any_of (found.begin(), found.end(), [&identity] (const Found& f) { return f.identity == identity; }); };
+
+    std::vector<DeviceRef> gone;
+    for (auto& device : devices)
+        if (! isFound (device->identity))
+            gone.push_back (device->ref);
+    for (auto ref : gone)
+        removeDevice (ref);
+
+    vanished.erase (std::remove_if (vanished.begin(), vanished.end(), [&isFound] (const String& identity) { return ! isFound (identity); }),
+                    vanished.end());
+
+    for (const auto& entry : found)
+    {
+        const bool known = std::any_of (devices.begin(), devices.end(), [&entry] (const auto& d) { return d->identity == entry.identity; });
+        const bool failed = std::find (vanished.begin(), vanished.end(), entry.identity) != vanished.end();
+        if (known || failed)
+            continue;
+
+        auto device = std::make_unique<Device>();
+        device->ref = nextDevice++;
+        device->identity = entry.identity;
+        device->node = entry.node;
+        device->hidParent = entry.hidParent;
+        pendingEvents.emplace_back (true, device->ref);
+        devices.push_back (std::move (device));
+    }
+}
+
+HidrawPlatform::Device* HidrawPlatform::find (DeviceRef ref)
+{
+    for (auto& device : devices)
+        if (device->ref == ref)
+            return device.get();
+    return nullptr;
+}
+
+void HidrawPlatform::readSizes (Device& device)
+{
+    if (device.sizesRead)
+        return;
+
+    std::vector<uint8> descriptor;
+    int size = 0;
+    if (device.fd >= 0 && ::ioctl (device.fd, HIDIOCGRDESCSIZE, &size) == 0 && size > 0 && static_cast<size_t> (size) <= maxDescriptorSize)
+    {
+        hidraw_report_descriptor fromDevice {};
+        fromDevice.size = static_cast<__u32> (size);
+        if (::ioctl (device.fd, HIDIOCGRDESC, &fromDevice) == 0)
+            descriptor.assign (fromDevice.value, fromDevice.value + size);
+    }
+    if (descriptor.empty())
+        descriptor = readSmallFile (device.hidParent.getChildFile ("report_descriptor"), maxDescriptorSize);
+
+    device.sizes = HidReportDescriptor::parse (descriptor.data(), descriptor.size());
+    device.sizesRead = true;
+}
+
+bool HidrawPlatform::readReports (DeviceRef ref)
+{
+    for (int i = 0; i < maxReadsPerSlice; ++i)
+    {
+        auto* device = find (ref);
+        if (device == nullptr || device->fd < 0 || device->callback == nullptr)
+            return device != nullptr;
+
+        const auto n = ::read (device->fd, device->scratch.data(), device->scratch.size());
+        if (n > 0)
+        {
+            const auto length = static_cast<int64> (n);
+            std::memcpy (device->buffer, device->scratch.data(), static_cast<size_t> (jmin (length, device->bufferSize)));
+            device->callback (device->context, 0, ref, ReportType::input, 0, device->buffer, length);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return true;
+        if (n == 0 || errno == ENODEV || errno == EIO)
+        {
+            removeDevice (ref);
+            return false;
+        }
+        return true;
+    }
+    return true;
+}
+
+void HidrawPlatform::removeDevice (DeviceRef ref)
+{
+    const auto position = std::find_if (devices.begin(), devices.end(), [ref] (const auto& d) { return d->ref == ref; });
+    if (position == devices.end())
+        return;
+
+    if ((*position)->fd >= 0)
+    {
+        ::close ((*position)->fd);
+        // Dead while its entry may still stand in the tree: not to be taken for a new arrival.
+        vanished.push_back ((*position)->identity);
+    }
+    devices.erase (position);
+    pendingEvents.emplace_back (false, ref);
+}
+
+void HidrawPlatform::drainWakeups()
+{
+    uint64 count = 0;
+    while (::read (wakeFd, &count, sizeof (count)) > 0)
+    {
+    }
+}
+} // namespace juce

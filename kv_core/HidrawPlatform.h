@@ -1,0 +1,97 @@
+#pragma once
+
+#include "kv_core/HidPlatform.h"
+
+#include <functional>
+#include <vector>
+
+namespace juce
+{
+// Real HID devices through the Linux kernel's hidraw driver.
+//
+// Devices are found in sysfs: every class/hidraw/hidrawN whose HID parent's HID_ID carries the
+// wanted vendor and product id, with its node hidrawN in the device directory. The tree is read at
+// open and again whenever the udev monitor reports a hidraw device coming or going (or, without a
+// monitor, every rescan interval); devices present at open arrive too. A device is known by its
+// node and the HID parent's path, so a node number reused after a replug gives a new reference. A
+// read error of ENODEV or EIO, or a hang-up, counts as the device's removal, once.
+//
+// One slice is a poll over the monitor, the open devices and a wake-up descriptor, bounded by the
+// slice length. Input reports are read until EAGAIN, one report per read; output reports are
+// written as the report id byte followed by the report. Report sizes come from the device's report
+// descriptor (HIDIOCGRDESC, else sysfs report_descriptor).
+class HidrawPlatform : public HidPlatform
+{
+public:
+    struct Options
+    {
+        File sysfsRoot { "/sys" };
+        File deviceDirectory { "/dev" };
+        bool useUdevMonitor = true;
+        int rescanIntervalMs = 1000; // only without a udev monitor
+        // Opens a device node; returns a descriptor or -1 with errno set.
+        std::function<int (const File& node, int flags)> openNode;
+    };
+
+    HidrawPlatform();
+    explicit HidrawPlatform (Options options);
+    ~HidrawPlatform() override;
+
+    HidrawPlatform (const HidrawPlatform&) = delete;
+    HidrawPlatform& operator= (const HidrawPlatform&) = delete;
+
+    // HID thread: reads the tree again in the next slice.
+    void rescan();
+
+    // "HID_ID=0003:00001209:00007A11" in a uevent text -> true with the two ids.
+    static bool parseHidId (const String& uevent, uint16& vendorId, uint16& productId);
+
+    bool open (uint16 vendorId, uint16 productId, DeviceCallback arrival, DeviceCallback removal, void* context) override;
+    void close() override;
+    void runSlice (int maxMilliseconds) override;
+    void wake() override;
+    bool isDevice (DeviceRef device) override;
+    bool openDevice (DeviceRef device) override;
+    void closeDevice (DeviceRef device) override;
+    std::optional<int64> getMaxInputReportSize (DeviceRef device) override;
+    std::optional<int64> getMaxOutputReportSize (DeviceRef device) override;
+    void registerInputReportCallback (DeviceRef device, uint8* buffer, int64 bufferSize, InputReportCallback callback,
+                                      void* context) override;
+    bool setReport (DeviceRef device, ReportType type, uint32 reportId, const uint8* data, int64 length) override;
+
+private:
+    struct Device;
+    struct Monitor;
+
+    struct Found
+    {
+        String identity;
+        File node;
+        File hidParent;
+    };
+
+    std::vector<Found> scanTree() const;
+    void rescanTree();
+    Device* find (DeviceRef device);
+    void readSizes (Device& device);
+    bool readReports (DeviceRef device);
+    void removeDevice (DeviceRef device);
+    void drainWakeups();
+
+    Options options;
+    std::unique_ptr<Monitor> monitor;
+    std::vector<std::unique_ptr<Device>> devices;
+    std::vector<String> vanished; // identities removed after an I/O error, while still in the tree
+    std::vector<std::pair<bool, DeviceRef>> pendingEvents;
+    bool matching = false;
+    bool rescanDue = false;
+    uint32 lastRescan = 0;
+    uint16 matchVendorId = 0;
+    uint16 matchProductId = 0;
+    DeviceCallback arrivalCallback = nullptr;
+    DeviceCallback removalCallback = nullptr;
+    void* callbackContext = nullptr;
+    DeviceRef nextDevice = 1;
+    int wakeFd = -1;
+};
+} // namespace juce

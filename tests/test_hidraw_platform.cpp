@@ -1,0 +1,366 @@
+#include <gtest/gtest.h>
+
+#include "kv_core/HidManager.h"
+#include "kv_core/HidrawPlatform.h"
+#include "support/MessageLoop.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace juce;
+using tarnel::test::pumpUntil;
+
+namespace
+{
+constexpr uint16 vendorId = 0x1209;
+constexpr uint16 productId = 0x7A11;
+
+const std::vector<uint8> unitDescriptor = { 0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x08,
+                                            0x95, 0x40, 0x09, 0x01, 0x81, 0x02, 0x95, 0x40, 0x09, 0x01, 0x91, 0x02, 0xC0 };
+
+// A sysfs tree and a device directory in a temporary folder. Opening a node gives one end of a
+// SOCK_SEQPACKET socket pair, which keeps report boundaries as hidraw does; the test plays the
+// unit on the other end.
+class FakeHidrawTree
+{
+public:
+    FakeHidrawTree() : root (File::createTempFile ("hidraw-tree"))
+    {
+        root.getChildFile ("sys/class/hidraw").createDirectory();
+        root.getChildFile ("dev").createDirectory();
+    }
+
+    ~FakeHidrawTree()
+    {
+        const std::lock_guard<std::mutex> sl (lock);
+        for (auto& [node, fd] : unitEnds)
+            ::close (fd);
+        root.deleteRecursively();
+    }
+
+    FakeHidrawTree (const FakeHidrawTree&) = delete;
+    FakeHidrawTree& operator= (const FakeHidrawTree&) = delete;
+
+    void addDevice (const String& node, uint16 vendor, uint16 product, int instance = 1, const std::vector<uint8>& descriptor = unitDescriptor,
+                    bool withNode = true, const String& uevent = {})
+    {
+        const auto hidDirectory = root.getChildFile ("sys/devices/pci0000:00/usb1/1-1/1-1:1.0")
+                                      .getChildFile (String::formatted ("0003:%04X:%04X.%04X", vendor, product, instance));
+        hidDirectory.createDirectory();
+        hidDirectory.getChildFile ("uevent").replaceWithText (
+            uevent.isNotEmpty() ? uevent : String::formatted ("DRIVER=hid-generic\nHID_ID=0003:%08X:%08X\nHID_NAME=Test\n", vendor, product));
+        hidDirectory.getChildFile ("report_descriptor").replaceWithData (descriptor.data(), descriptor.size());
+
+        const auto classEntry = root.getChildFile ("sys/class/hidraw").getChildFile (node);
+        classEntry.createDirectory();
+        ASSERT_TRUE (hidDirectory.createSymbolicLink (classEntry.getChildFile ("device"), true));
+        if (withNode)
+            root.getChildFile ("dev").getChildFile (node).create();
+    }
+
+    void removeDevice (const String& node)
+    {
+        root.getChildFile ("sys/class/hidraw").getChildFile (node).deleteRecursively();
+        root.getChildFile ("dev").getChildFile (node).deleteFile();
+    }
+
+    HidrawPlatform::Options options()
+    {
+        HidrawPlatform::Options o;
+        o.sysfsRoot = root.getChildFile ("sys");
+        o.deviceDirectory = root.getChildFile ("dev");
+        o.useUdevMonitor = false;
+        o.rescanIntervalMs = 20;
+        o.openNode = [this] (const File& node, int flags) { return openNode (node, flags); };
+        return o;
+    }
+
+    // The unit's end of the node's socket pair; -1 before the node was opened.
+    int unitEnd (const String& node)
+    {
+        const std::lock_guard<std::mutex> sl (lock);
+        const auto found = unitEnds.find (node);
+        return found != unitEnds.end() ? found->second : -1;
+    }
+
+    void unplugUnitEnd (const String& node)
+    {
+        const std::lock_guard<std::mutex> sl (lock);
+        ::close (unitEnds.at (node));
+        unitEnds.erase (node);
+    }
+
+    int lastFlags = 0;
+    int refuseWith = 0; // an errno to refuse every open with
+
+private:
+    int openNode (const File& node, int flags)
+    {
+        lastFlags = flags;
+        if (refuseWith != 0 || ! node.exists())
+        {
+            errno = refuseWith != 0 ? refuseWith : ENOENT;
+            return -1;
+        }
+
+        int ends[2];
+        const int type = SOCK_SEQPACKET | ((flags & O_NONBLOCK) != 0 ? SOCK_NONBLOCK : 0) | ((flags & O_CLOEXEC) != 0 ? SOCK_CLOEXEC : 0);
+        if (::socketpair (AF_UNIX, type, 0, ends) != 0)
+            return -1;
+
+        const std::lock_guard<std::mutex> sl (lock);
+        if (unitEnds.count (node.getFileName()) != 0)
+            ::close (unitEnds[node.getFileName()]);
+        unitEnds[node.getFileName()] = ends[1];
+        return ends[0];
+    }
+
+    File root;
+    std::mutex lock;
+    std::map<String, int> unitEnds;
+};
+
+// The test thread stands in for the HID thread and records what the platform calls back.
+struct Bus
+{
+    std::vector<HidPlatform::DeviceRef> arrivals;
+    std::vector<HidPlatform::DeviceRef> removals;
+    std::vector<std::vector<uint8>> reports;
+    std::vector<int64> lengths;
+    std::vector<uint8> buffer = std::vector<uint8> (64);
+
+    static void arrived (void* c, int, HidPlatform::DeviceRef d) { static_cast<Bus*> (c)->arrivals.push_back (d); }
+    static void removed (void* c, int, HidPlatform::DeviceRef d) { static_cast<Bus*> (c)->removals.push_back (d); }
+    static void report (void* c, int, HidPlatform::DeviceRef, HidPlatform::ReportType, uint32, const uint8* bytes, int64 length)
+    {
+        auto& bus = *static_cast<Bus*> (c);
+        bus.lengths.push_back (length);
+        bus.reports.emplace_back (bytes, bytes + jmin<int64> (length, static_cast<int64> (bus.buffer.size())));
+    }
+
+    void open (HidPlatform& platform) { ASSERT_TRUE (platform.open (vendorId, productId, &arrived, &removed, this)); }
+
+    void listen (HidPlatform& platform, HidPlatform::DeviceRef device)
+    {
+        platform.registerInputReportCallback (device, buffer.data(), static_cast<int64> (buffer.size()), &report, this);
+    }
+};
+
+void sendFromUnit (int unitEnd, size_t length, uint8 first)
+{
+    std::vector<uint8> report (length, 0x55);
+    report[0] = first;
+    ASSERT_EQ (::write (unitEnd, report.data(), report.size()), static_cast<ssize_t> (length));
+}
+
+std::vector<uint8> receiveAtUnit (int unitEnd)
+{
+    std::vector<uint8> bytes (256);
+    const auto n = ::recv (unitEnd, bytes.data(), bytes.size(), MSG_DONTWAIT);
+    bytes.resize (n > 0 ? static_cast<size_t> (n) : 0);
+    return bytes;
+}
+} // namespace
+
+TEST (HidrawPlatform, FindsTheMatchingDevicesPresentAtOpen)
+{
+    FakeHidrawTree tree;
+    tree.addDevice ("hidraw0", vendorId, productId);
+    tree.addDevice ("hidraw1", vendorId, static_cast<uint16> (productId + 1));
+    tree.addDevice ("hidraw2", vendorId, productId, 2, unitDescriptor, false); // node not created yet
+    tree.addDevice ("hidraw3", vendorId, productId, 3, unitDescriptor, true, "HID_ID=garbage\n");
+
+    HidrawPlatform platform (tree.options());
+    Bus bus;
+    bus.open (platform);
+    platform.runSlice (10);
+
+    ASSERT_EQ (bus.arrivals.size(), 1u);
+    EXPECT_TRUE (platform.isDevice (bus.arrivals[0]));
+    EXPECT_TRUE (bus.removals.empty());
+    platform.close();
+}
+
+TEST (HidrawPlatform, OpensReadWriteNonBlockingAndReadsTheReportSizes)
+{
+    FakeHidrawTree tree;
+    tree.addDevice ("hidraw0", vendorId, productId);
+    HidrawPlatform platform (tree.options());
+    Bus bus;
+    bus.open (platform);
+    platform.runSlice (10);
+    const auto device = bus.arrivals.at (0);
+
+    ASSERT_TRUE (platform.openDevice (device));
+    EXPECT_EQ (tree.lastFlags, O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    EXPECT_EQ (platform.getMaxInputReportSize (device), std::optional<int64> (64));
+    EXPECT_EQ (platform.getMaxOutputReportSize (device), std::optional<int64> (64));
+    platform.close();
+}
+
+TEST (HidrawPlatform, ARefusedOpenIsAFailedOpen)
+{
+    for (int error : { EACCES, ENOENT })
+    {
+        FakeHidrawTree tree;
+        tree.addDevice ("hidraw0", vendorId, productId);
+        tree.refuseWith = error;
+        HidrawPlatform platform (tree.options());
+        Bus bus;
+        bus.open (platform);
+        platform.runSlice (10);
+        EXPECT_FALSE (platform.openDevice (bus.arrivals.at (0))) << error;
+        platform.close();
+    }
+}
+
+TEST (HidrawPlatform, CarriesReportsWholeInBothDirections)
+{
+    FakeHidrawTree tree;
+    tree.addDevice ("hidraw0", vendorId, productId);
+    HidrawPlatform platform (tree.options());
+    Bus bus;
+    bus.open (platform);
+    platform.runSlice (10);
+    const auto device = bus.arrivals.at (0);
+    ASSERT_TRUE (platform.openDevice (device));
+    bus.listen (platform, device);
+    const auto unitEnd = tree.unitEnd ("hidraw0");
+
+    sendFromUnit (unitEnd, 64, 0x10);
+    sendFromUnit (unitEnd, 64, 0x21);
+    sendFromUnit (unitEnd, 65, 0x30); // one byte too long: shown as such, not cut to fit
+    platform.runSlice (10);
+
+    ASSERT_EQ (bus.lengths, (std::vector<int64> { 64, 64, 65 }));
+    EXPECT_EQ (bus.reports[0][0], 0x10);
+    EXPECT_EQ (bus.reports[1][0], 0x21);
+    EXPECT_EQ (bus.reports[1][63], 0x55);
+
+    std::vector<uint8> frame (64, 0xA7);
+    frame[0] = 0x01;
+    EXPECT_TRUE (platform.setReport (device, HidPlatform::ReportType::output, 0, frame.data(), 64));
+    const auto written = receiveAtUnit (unitEnd);
+    ASSERT_EQ (written.size(), 65u);
+    EXPECT_EQ (written[0], 0); // the report id first, as hidraw expects
+    EXPECT_EQ (written[1], 0x01);
+    EXPECT_EQ (written[64], 0xA7);
+
+    EXPECT_FALSE (platform.setReport (device, HidPlatform::ReportType::feature, 0, frame.data(), 64));
+    platform.close();
+}
+
+TEST (HidrawPlatform, AHangUpIsOneRemovalAndTheDeadNodeDoesNotComeBack)
+{
+    FakeHidrawTree tree;
+    tree.addDevice ("hidraw0", vendorId, productId);
+    HidrawPlatform platform (tree.options());
+    Bus bus;
+    bus.open (platform);
+    platform.runSlice (10);
+    const auto device = bus.arrivals.at (0);
+    ASSERT_TRUE (platform.openDevice (device));
+    bus.listen (platform, device);
+
+    tree.unplugUnitEnd ("hidraw0");
+    for (int i = 0; i < 6; ++i)
+        platform.runSlice (10); // several rescans while the tree still shows the node
+
+    EXPECT_EQ (bus.removals, std::vector<HidPlatform::DeviceRef> { device });
+    EXPECT_EQ (bus.arrivals.size(), 1u);
+    EXPECT_FALSE (platform.isDevice (device));
+
+    // Gone from the tree, then back: a new arrival.
+    tree.removeDevice ("hidraw0");
+    platform.rescan();
+    platform.runSlice (10);
+    tree.addDevice ("hidraw0", vendorId, productId, 2);
+    platform.rescan();
+    platform.runSlice (10);
+    ASSERT_EQ (bus.arrivals.size(), 2u);
+    EXPECT_NE (bus.arrivals[1], device);
+    EXPECT_EQ (bus.removals.size(), 1u);
+    platform.close();
+}
+
+TEST (HidrawPlatform, AReusedNodeNumberGetsANewReference)
+{
+    FakeHidrawTree tree;
+    tree.addDevice ("hidraw0", vendorId, productId, 1);
+    HidrawPlatform platform (tree.options());
+    Bus bus;
+    bus.open (platform);
+    platform.runSlice (10);
+    const auto first = bus.arrivals.at (0);
+
+    // Unplugged and plugged in again between two looks at the tree.
+    tree.removeDevice ("hidraw0");
+    tree.addDevice ("hidraw0", vendorId, productId, 2);
+    platform.rescan();
+    platform.runSlice (10);
+
+    EXPECT_EQ (bus.removals, std::vector<HidPlatform::DeviceRef> { first });
+    ASSERT_EQ (bus.arrivals.size(), 2u);
+    EXPECT_NE (bus.arrivals[1], first);
+    EXPECT_FALSE (platform.isDevice (first));
+    EXPECT_TRUE (platform.isDevice (bus.arrivals[1]));
+    platform.close();
+}
+
+namespace
+{
+class ReplyingListener : public HidDevice::Listener
+{
+public:
+    void hidDeviceReceiveCallback (const uint8* report, int length, uint8*& reply, int& replyLength) override
+    {
+        reports = reports + 1;
+        reply[0] = 0;
+        std::copy (report, report + length, reply + 1);
+        reply[1] = 0;
+        reply[62] = 0x01; // frame byte 61
+        replyLength = length + 1;
+    }
+
+    void hidConnectionCallback (bool connected) override { (connected ? opens : closes) += 1; }
+
+    std::atomic<int> reports { 0 }, opens { 0 }, closes { 0 };
+};
+} // namespace
+
+TEST (HidrawPlatform, CarriesAUnitThroughTheTransport)
+{
+    FakeHidrawTree tree;
+    tree.addDevice ("hidraw0", vendorId, productId);
+    ReplyingListener listener;
+    HidManager manager ("TestHidThread");
+    ASSERT_TRUE (manager.initIO (vendorId, productId, std::make_unique<HidrawPlatform> (tree.options())));
+    ASSERT_TRUE (pumpUntil ([&] { return manager.getDevices().size() == 1; }));
+    const auto device = manager.getDevices().front();
+    device->addListener (&listener);
+    device->state = HidDevice::openRequested;
+    ASSERT_TRUE (pumpUntil ([&] { return listener.opens.load() == 1 && tree.unitEnd ("hidraw0") >= 0; }));
+
+    const auto unitEnd = tree.unitEnd ("hidraw0");
+    sendFromUnit (unitEnd, 64, 0x00);
+    std::vector<uint8> written;
+    ASSERT_TRUE (pumpUntil (
+        [&]
+        {
+            written = receiveAtUnit (unitEnd);
+            return ! written.empty();
+        }));
+    ASSERT_EQ (written.size(), 65u);
+    EXPECT_EQ (written[0], 0);
+    EXPECT_EQ (written[62], 0x01);
+    EXPECT_EQ (listener.reports.load(), 1);
+
+    tree.unplugUnitEnd ("hidraw0");
+    ASSERT_TRUE (pumpUntil ([&] { return manager.getDevices().empty(); }));
+    EXPECT_EQ (listener.closes.load(), 1);
+    manager.stopIO();
+}
