@@ -67,8 +67,7 @@ public:
 
     // In registration order, under the registry lock. A listener may add or remove listeners
     // (itself included) from inside the call without disturbing the walk.
-    template <typename Callback>
-    void callListeners (Callback&& callback)
+    template <typename Callback> void callListeners (Callback&& callback)
     {
         const ScopedLock sl (*registryLock);
         listeners.call (callback);
@@ -89,7 +88,7 @@ public:
     };
 
     PlatformDevice platformDevice;
-    std::atomic<int> state { idle };
+    std::atomic<int> state{ idle };
     int64 serial = -1; // the unit's serial number once read; -1 until then
 
 private:

@@ -5,8 +5,13 @@
 
 namespace juce
 {
-void HidIOAccessor::Handle_InputReportCallback (void* context, int result, HidPlatform::DeviceRef, HidPlatform::ReportType type, uint32,
-                                                const uint8* report, int64 length)
+void HidIOAccessor::Handle_InputReportCallback (void* context,
+                                                int result,
+                                                HidPlatform::DeviceRef,
+                                                HidPlatform::ReportType type,
+                                                uint32,
+                                                const uint8* report,
+                                                int64 length)
 {
     if (context == nullptr || report == nullptr || result != 0 || type != HidPlatform::ReportType::input)
         return;
@@ -28,7 +33,10 @@ void HidIOAccessor::Handle_InputReportCallback (void* context, int result, HidPl
         });
 
     if (replyLength > 0 && static_cast<size_t> (replyLength) <= reply.size())
-        platformDevice.platform->setReport (platformDevice.device, HidPlatform::ReportType::output, reply[0], reply.data() + 1,
+        platformDevice.platform->setReport (platformDevice.device,
+                                            HidPlatform::ReportType::output,
+                                            reply[0],
+                                            reply.data() + 1,
                                             replyLength - 1);
 }
 

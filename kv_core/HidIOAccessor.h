@@ -9,8 +9,13 @@ namespace juce
 class HidIOAccessor
 {
 public:
-    static void Handle_InputReportCallback (void* context, int result, HidPlatform::DeviceRef sender, HidPlatform::ReportType type,
-                                            uint32 reportId, const uint8* report, int64 length);
+    static void Handle_InputReportCallback (void* context,
+                                            int result,
+                                            HidPlatform::DeviceRef sender,
+                                            HidPlatform::ReportType type,
+                                            uint32 reportId,
+                                            const uint8* report,
+                                            int64 length);
     static void Handle_DeviceMatchingCallback (void* context, int result, HidPlatform::DeviceRef device);
     static void Handle_RemovalCallback (void* context, int result, HidPlatform::DeviceRef device);
 };

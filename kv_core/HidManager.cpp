@@ -14,7 +14,11 @@ std::optional<int64> saneReportSize (std::optional<int64> size)
 }
 } // namespace
 
-HidManager::HidManager (const String& nameOfThread) : Thread (nameOfThread), registryLock (std::make_shared<CriticalSection>()) {}
+HidManager::HidManager (const String& nameOfThread)
+    : Thread (nameOfThread),
+      registryLock (std::make_shared<CriticalSection>())
+{
+}
 
 HidManager::~HidManager()
 {
@@ -66,7 +70,10 @@ void HidManager::run()
         return;
 
     auto& platform = *io->platform;
-    if (platform.open (io->vendorId, io->productId, &HidIOAccessor::Handle_DeviceMatchingCallback, &HidIOAccessor::Handle_RemovalCallback,
+    if (platform.open (io->vendorId,
+                       io->productId,
+                       &HidIOAccessor::Handle_DeviceMatchingCallback,
+                       &HidIOAccessor::Handle_RemovalCallback,
                        this))
     {
         auto lastPass = Time::getMillisecondCounter();
@@ -171,8 +178,7 @@ void HidManager::makePass()
                 }
                 break;
 
-            default:
-                break;
+            default: break;
         }
     }
 }
@@ -199,7 +205,10 @@ bool HidManager::openDevice (HidDevice& device)
     platformDevice.maxOutputReportSize = *outputSize;
     platformDevice.inputBuffer.assign (static_cast<size_t> (*inputSize), 0);
     platformDevice.replyBuffer.assign (static_cast<size_t> (jmax<int64> (HidDevice::replyCapacity, *outputSize + 1)), 0);
-    platform.registerInputReportCallback (ref, platformDevice.inputBuffer.data(), *inputSize, &HidIOAccessor::Handle_InputReportCallback,
+    platform.registerInputReportCallback (ref,
+                                          platformDevice.inputBuffer.data(),
+                                          *inputSize,
+                                          &HidIOAccessor::Handle_InputReportCallback,
                                           &device);
     platformDevice.isOpen = true;
     return true;

@@ -33,8 +33,8 @@ public:
     // One input report, written into the buffer given to registerInputReportCallback. length is
     // the report's real length, which may exceed the buffer: then only the buffer's size was
     // written, and a receiver must not read past the length it expects.
-    using InputReportCallback = void (*) (void* context, int result, DeviceRef device, ReportType type, uint32 reportId,
-                                          const uint8* report, int64 length);
+    using InputReportCallback =
+        void (*) (void* context, int result, DeviceRef device, ReportType type, uint32 reportId, const uint8* report, int64 length);
 
     virtual ~HidPlatform() = default;
 
@@ -65,8 +65,8 @@ public:
 
     // Input reports of an open device go into the buffer and to the callback; a null callback
     // stops them.
-    virtual void registerInputReportCallback (DeviceRef device, uint8* buffer, int64 bufferSize, InputReportCallback callback,
-                                              void* context) = 0;
+    virtual void
+    registerInputReportCallback (DeviceRef device, uint8* buffer, int64 bufferSize, InputReportCallback callback, void* context) = 0;
 
     // Sends one report synchronously; true when the device took it.
     virtual bool setReport (DeviceRef device, ReportType type, uint32 reportId, const uint8* data, int64 length) = 0;

@@ -58,9 +58,15 @@ String realPathOf (const File& file)
     return String::fromUTF8 (resolved);
 }
 
-int openNodeDefault (const File& node, int flags) { return ::open (node.getFullPathName().toRawUTF8(), flags); }
+int openNodeDefault (const File& node, int flags)
+{
+    return ::open (node.getFullPathName().toRawUTF8(), flags);
+}
 
-uint32 millisecondsNow() { return Time::getMillisecondCounter(); }
+uint32 millisecondsNow()
+{
+    return Time::getMillisecondCounter();
+}
 } // namespace
 
 struct HidrawPlatform::Device
@@ -88,8 +94,8 @@ struct HidrawPlatform::Monitor
         if ((udevContext = udev_new()) == nullptr)
             return;
         monitor = udev_monitor_new_from_netlink (udevContext, "udev");
-        if (monitor != nullptr
-            && (udev_monitor_filter_add_match_subsystem_devtype (monitor, "hidraw", nullptr) < 0 || udev_monitor_enable_receiving (monitor) < 0))
+        if (monitor != nullptr && (udev_monitor_filter_add_match_subsystem_devtype (monitor, "hidraw", nullptr) < 0 ||
+                                   udev_monitor_enable_receiving (monitor) < 0))
         {
             udev_monitor_unref (monitor);
             monitor = nullptr;
@@ -104,7 +110,10 @@ struct HidrawPlatform::Monitor
             udev_unref (udevContext);
     }
 
-    int getFd() const { return monitor != nullptr ? udev_monitor_get_fd (monitor) : -1; }
+    int getFd() const
+    {
+        return monitor != nullptr ? udev_monitor_get_fd (monitor) : -1;
+    }
 
     // True when at least one event was waiting.
     bool drain()
@@ -127,14 +136,24 @@ struct HidrawPlatform::Monitor
     udev* udevContext = nullptr;
     udev_monitor* monitor = nullptr;
 #else
-    int getFd() const { return -1; }
-    bool drain() { return false; }
+    int getFd() const
+    {
+        return -1;
+    }
+    bool drain()
+    {
+        return false;
+    }
 #endif
 };
 
-HidrawPlatform::HidrawPlatform() : HidrawPlatform (Options {}) {}
+HidrawPlatform::HidrawPlatform()
+    : HidrawPlatform (Options{})
+{
+}
 
-HidrawPlatform::HidrawPlatform (Options optionsToUse) : options (std::move (optionsToUse))
+HidrawPlatform::HidrawPlatform (Options optionsToUse)
+    : options (std::move (optionsToUse))
 {
     if (! options.openNode)
         options.openNode = openNodeDefault;
@@ -148,7 +167,10 @@ HidrawPlatform::~HidrawPlatform()
         ::close (wakeFd);
 }
 
-void HidrawPlatform::rescan() { rescanDue = true; }
+void HidrawPlatform::rescan()
+{
+    rescanDue = true;
+}
 
 bool HidrawPlatform::parseHidId (const String& uevent, uint16& vendorId, uint16& productId)
 {
@@ -342,7 +364,10 @@ std::optional<int64> HidrawPlatform::getMaxOutputReportSize (DeviceRef ref)
     return device->sizes.maxOutputReportSize;
 }
 
-void HidrawPlatform::registerInputReportCallback (DeviceRef ref, uint8* buffer, int64 bufferSize, InputReportCallback callback,
+void HidrawPlatform::registerInputReportCallback (DeviceRef ref,
+                                                  uint8* buffer,
+                                                  int64 bufferSize,
+                                                  InputReportCallback callback,
                                                   void* context)
 {
     auto* device = find (ref);
@@ -393,9 +418,10 @@ std::vector<HidrawPlatform::Found> HidrawPlatform::scanTree() const
         const auto uevent = readSmallFile (hidParent.getChildFile ("uevent"), 8192);
         uint16 vendor = 0;
         uint16 product = 0;
-        if (! parseHidId (String::fromUTF8 (reinterpret_cast<const char*> (uevent.data()), static_cast<int> (uevent.size())), vendor,
-                          product)
-            || vendor != matchVendorId || product != matchProductId)
+        if (! parseHidId (String::fromUTF8 (reinterpret_cast<const char*> (uevent.data()), static_cast<int> (uevent.size())),
+                          vendor,
+                          product) ||
+            vendor != matchVendorId || product != matchProductId)
             continue;
 
         // Not there yet: udev creates the node before it announces the device.
@@ -460,7 +486,7 @@ void HidrawPlatform::readSizes (Device& device)
     int size = 0;
     if (device.fd >= 0 && ::ioctl (device.fd, HIDIOCGRDESCSIZE, &size) == 0 && size > 0 && static_cast<size_t> (size) <= maxDescriptorSize)
     {
-        hidraw_report_descriptor fromDevice {};
+        hidraw_report_descriptor fromDevice{};
         fromDevice.size = static_cast<__u32> (size);
         if (::ioctl (device.fd, HIDIOCGRDESC, &fromDevice) == 0)
             descriptor.assign (fromDevice.value, fromDevice.value + size);

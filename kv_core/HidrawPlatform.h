@@ -25,8 +25,8 @@ class HidrawPlatform : public HidPlatform
 public:
     struct Options
     {
-        File sysfsRoot { "/sys" };
-        File deviceDirectory { "/dev" };
+        File sysfsRoot{ "/sys" };
+        File deviceDirectory{ "/dev" };
         bool useUdevMonitor = true;
         int rescanIntervalMs = 1000; // only without a udev monitor
         // Opens a device node; returns a descriptor or -1 with errno set.
@@ -55,8 +55,8 @@ public:
     void closeDevice (DeviceRef device) override;
     std::optional<int64> getMaxInputReportSize (DeviceRef device) override;
     std::optional<int64> getMaxOutputReportSize (DeviceRef device) override;
-    void registerInputReportCallback (DeviceRef device, uint8* buffer, int64 bufferSize, InputReportCallback callback,
-                                      void* context) override;
+    void
+    registerInputReportCallback (DeviceRef device, uint8* buffer, int64 bufferSize, InputReportCallback callback, void* context) override;
     bool setReport (DeviceRef device, ReportType type, uint32 reportId, const uint8* data, int64 length) override;
 
 private:

@@ -27,37 +27,37 @@ struct Field
 
 // The channel block, in the order of SimulatedUnit::Control.
 constexpr Field fields[] = {
-    { 0, Width::bits, 0x03 },  // channel
-    { 0, Width::bits, 0x0C },  // compMode
-    { 0, Width::bits, 0x70 },  // ratioStep
-    { 1, Width::bits, 0x01 },  // rangeEnable
-    { 1, Width::bits, 0x04 },  // autoRelease
-    { 1, Width::bits, 0x18 },  // driveMode
-    { 1, Width::bits, 0x20 },  // scMfEngage
-    { 1, Width::bits, 0x40 },  // scHwInsert
-    { 1, Width::bits, 0x80 },  // scType
-    { 2, Width::bits, 0x01 },  // scFeed
-    { 2, Width::bits, 0x0E },  // hpfFreq
-    { 2, Width::bits, 0x10 },  // engage
-    { 2, Width::bits, 0x20 },  // scLpfEngage
-    { 2, Width::bits, 0x40 },  // scHpfEngage
-    { 2, Width::bits, 0x80 },  // thdEnable
-    { 4, Width::word, 0 },     // threshold
-    { 6, Width::word, 0 },     // attack
-    { 8, Width::byte, 0 },     // release
-    { 9, Width::byte, 0 },     // knee
-    { 10, Width::byte, 0 },    // ratioFloat
-    { 11, Width::word, 0 },    // output
-    { 13, Width::byte, 0 },    // mix
-    { 14, Width::word, 0 },    // driveValue
-    { 16, Width::byte, 0 },    // thd
-    { 17, Width::byte, 0 },    // width
-    { 18, Width::byte, 0 },    // rangeValue
-    { 19, Width::byte, 0 },    // scHpfFreq
-    { 20, Width::byte, 0 },    // scLpfFreq
-    { 21, Width::byte, 0 },    // scMfGain
-    { 22, Width::byte, 0 },    // scMfFreq
-    { 23, Width::byte, 0 },    // scMfQ
+    { 0, Width::bits, 0x03 }, // channel
+    { 0, Width::bits, 0x0C }, // compMode
+    { 0, Width::bits, 0x70 }, // ratioStep
+    { 1, Width::bits, 0x01 }, // rangeEnable
+    { 1, Width::bits, 0x04 }, // autoRelease
+    { 1, Width::bits, 0x18 }, // driveMode
+    { 1, Width::bits, 0x20 }, // scMfEngage
+    { 1, Width::bits, 0x40 }, // scHwInsert
+    { 1, Width::bits, 0x80 }, // scType
+    { 2, Width::bits, 0x01 }, // scFeed
+    { 2, Width::bits, 0x0E }, // hpfFreq
+    { 2, Width::bits, 0x10 }, // engage
+    { 2, Width::bits, 0x20 }, // scLpfEngage
+    { 2, Width::bits, 0x40 }, // scHpfEngage
+    { 2, Width::bits, 0x80 }, // thdEnable
+    { 4, Width::word, 0 },    // threshold
+    { 6, Width::word, 0 },    // attack
+    { 8, Width::byte, 0 },    // release
+    { 9, Width::byte, 0 },    // knee
+    { 10, Width::byte, 0 },   // ratioFloat
+    { 11, Width::word, 0 },   // output
+    { 13, Width::byte, 0 },   // mix
+    { 14, Width::word, 0 },   // driveValue
+    { 16, Width::byte, 0 },   // thd
+    { 17, Width::byte, 0 },   // width
+    { 18, Width::byte, 0 },   // rangeValue
+    { 19, Width::byte, 0 },   // scHpfFreq
+    { 20, Width::byte, 0 },   // scLpfFreq
+    { 21, Width::byte, 0 },   // scMfGain
+    { 22, Width::byte, 0 },   // scMfFreq
+    { 23, Width::byte, 0 },   // scMfQ
 };
 constexpr int numControls = static_cast<int> (std::size (fields));
 
@@ -102,21 +102,35 @@ bool isDefinedSettingsByte (int offset)
     return false;
 }
 
-int blockByte (int channel, int blockOffset) { return channelBlockStart[channel - 1] + blockOffset; }
+int blockByte (int channel, int blockOffset)
+{
+    return channelBlockStart[channel - 1] + blockOffset;
+}
 
-bool isValidChannel (int channel) { return channel == 1 || channel == 2; }
+bool isValidChannel (int channel)
+{
+    return channel == 1 || channel == 2;
+}
 
-size_t bankIndex (SimulatedUnit::Bank bank) { return bank == SimulatedUnit::Bank::a ? 0 : 1; }
+size_t bankIndex (SimulatedUnit::Bank bank)
+{
+    return bank == SimulatedUnit::Bank::a ? 0 : 1;
+}
 } // namespace
 
-SimulatedUnit::SimulatedUnit (int serialNumber, int intervalMs) : serial (serialNumber & 0xFFFF), reportIntervalMs (jmax (1, intervalMs))
+SimulatedUnit::SimulatedUnit (int serialNumber, int intervalMs)
+    : serial (serialNumber & 0xFFFF),
+      reportIntervalMs (jmax (1, intervalMs))
 {
     for (auto& frame : settings)
         for (int i = 0; i < frameSize; ++i)
             frame[static_cast<size_t> (i)] = isDefinedSettingsByte (i) ? 0 : fillerByte (i);
 }
 
-uint8 SimulatedUnit::fillerByte (int offset) noexcept { return static_cast<uint8> (0x80 | (offset & 0x3F)); }
+uint8 SimulatedUnit::fillerByte (int offset) noexcept
+{
+    return static_cast<uint8> (0x80 | (offset & 0x3F));
+}
 
 std::vector<uint8> SimulatedUnit::nextInputReport()
 {
@@ -126,7 +140,7 @@ std::vector<uint8> SimulatedUnit::nextInputReport()
     if (faults.noMainFrames && cyclePosition % 2 == 0)
         cyclePosition = (cyclePosition + 1) % 4;
 
-    Frame frame {};
+    Frame frame{};
     switch (cyclePosition)
     {
         case 1: frame = buildSettingsFrame (Bank::a); break;
@@ -163,7 +177,10 @@ void SimulatedUnit::receiveOutputReport (uint32 reportId, const uint8* data, int
     lastOutputReport.insert (lastOutputReport.end(), data, data + frameSize);
 }
 
-int SimulatedUnit::getReportIntervalMs() const { return reportIntervalMs; }
+int SimulatedUnit::getReportIntervalMs() const
+{
+    return reportIntervalMs;
+}
 
 void SimulatedUnit::turnControl (int channel, Control control, int value)
 {
@@ -274,7 +291,7 @@ SimulatedUnit::Faults SimulatedUnit::getFaults() const
 
 SimulatedUnit::Frame SimulatedUnit::buildMainFrame() const
 {
-    Frame frame {};
+    Frame frame{};
     for (int i = 0; i < frameSize; ++i)
         frame[static_cast<size_t> (i)] = isDefinedMainByte (i) ? 0 : fillerByte (i);
 
@@ -401,7 +418,6 @@ void SimulatedUnit::advanceSweeps (int milliseconds)
         const auto value = sweep.fromValue + static_cast<int> (std::lround ((sweep.toValue - sweep.fromValue) * progress));
         setField (sweep.bank, sweep.channel, sweep.control, value);
     }
-    sweeps.erase (std::remove_if (sweeps.begin(), sweeps.end(), [] (const Sweep& s) { return s.elapsedMs >= s.durationMs; }),
-                  sweeps.end());
+    sweeps.erase (std::remove_if (sweeps.begin(), sweeps.end(), [] (const Sweep& s) { return s.elapsedMs >= s.durationMs; }), sweeps.end());
 }
 } // namespace juce

@@ -10,7 +10,10 @@ namespace
 // A unit this many report intervals behind starts afresh instead of catching up.
 constexpr double maxReportsBehind = 5.0;
 
-double nowMs() { return Time::getMillisecondCounterHiRes(); }
+double nowMs()
+{
+    return Time::getMillisecondCounterHiRes();
+}
 } // namespace
 
 VirtualHidPlatform::VirtualHidPlatform() = default;
@@ -92,7 +95,10 @@ void VirtualHidPlatform::runSlice (int maxMilliseconds)
     }
 }
 
-void VirtualHidPlatform::wake() { wakeEvent.signal(); }
+void VirtualHidPlatform::wake()
+{
+    wakeEvent.signal();
+}
 
 bool VirtualHidPlatform::isDevice (DeviceRef device)
 {
@@ -139,7 +145,10 @@ std::optional<int64> VirtualHidPlatform::getMaxOutputReportSize (DeviceRef devic
     return std::nullopt;
 }
 
-void VirtualHidPlatform::registerInputReportCallback (DeviceRef device, uint8* buffer, int64 bufferSize, InputReportCallback callback,
+void VirtualHidPlatform::registerInputReportCallback (DeviceRef device,
+                                                      uint8* buffer,
+                                                      int64 bufferSize,
+                                                      InputReportCallback callback,
                                                       void* context)
 {
     const std::lock_guard<std::mutex> sl (lock);

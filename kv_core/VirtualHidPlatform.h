@@ -41,8 +41,8 @@ public:
     void closeDevice (DeviceRef device) override;
     std::optional<int64> getMaxInputReportSize (DeviceRef device) override;
     std::optional<int64> getMaxOutputReportSize (DeviceRef device) override;
-    void registerInputReportCallback (DeviceRef device, uint8* buffer, int64 bufferSize, InputReportCallback callback,
-                                      void* context) override;
+    void
+    registerInputReportCallback (DeviceRef device, uint8* buffer, int64 bufferSize, InputReportCallback callback, void* context) override;
     bool setReport (DeviceRef device, ReportType type, uint32 reportId, const uint8* data, int64 length) override;
 
 private:

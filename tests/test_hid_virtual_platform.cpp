@@ -18,8 +18,14 @@ struct BusRecorder
     std::vector<HidPlatform::DeviceRef> removals;
     std::vector<std::vector<uint8>> reports;
 
-    static void arrived (void* context, int, HidPlatform::DeviceRef device) { static_cast<BusRecorder*> (context)->arrivals.push_back (device); }
-    static void removed (void* context, int, HidPlatform::DeviceRef device) { static_cast<BusRecorder*> (context)->removals.push_back (device); }
+    static void arrived (void* context, int, HidPlatform::DeviceRef device)
+    {
+        static_cast<BusRecorder*> (context)->arrivals.push_back (device);
+    }
+    static void removed (void* context, int, HidPlatform::DeviceRef device)
+    {
+        static_cast<BusRecorder*> (context)->removals.push_back (device);
+    }
     static void report (void* context, int, HidPlatform::DeviceRef, HidPlatform::ReportType, uint32, const uint8* bytes, int64 length)
     {
         static_cast<BusRecorder*> (context)->reports.emplace_back (bytes, bytes + length);
@@ -100,7 +106,7 @@ TEST (VirtualHidPlatform, AReplugIsARemovalAndAnArrivalUnderANewReference)
     unit->plugIn();
     bus.runSlices (platform, 1);
 
-    EXPECT_EQ (bus.removals, std::vector<HidPlatform::DeviceRef> { first });
+    EXPECT_EQ (bus.removals, std::vector<HidPlatform::DeviceRef>{ first });
     ASSERT_EQ (bus.arrivals.size(), 2u);
     EXPECT_NE (bus.arrivals[1], first);
     EXPECT_TRUE (platform.isDevice (bus.arrivals[1]));

@@ -28,7 +28,8 @@ const std::vector<uint8> unitDescriptor = { 0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 
 class FakeHidrawTree
 {
 public:
-    FakeHidrawTree() : root (File::createTempFile ("hidraw-tree"))
+    FakeHidrawTree()
+        : root (File::createTempFile ("hidraw-tree"))
     {
         root.getChildFile ("sys/class/hidraw").createDirectory();
         root.getChildFile ("dev").createDirectory();
@@ -45,14 +46,20 @@ public:
     FakeHidrawTree (const FakeHidrawTree&) = delete;
     FakeHidrawTree& operator= (const FakeHidrawTree&) = delete;
 
-    void addDevice (const String& node, uint16 vendor, uint16 product, int instance = 1, const std::vector<uint8>& descriptor = unitDescriptor,
-                    bool withNode = true, const String& uevent = {})
+    void addDevice (const String& node,
+                    uint16 vendor,
+                    uint16 product,
+                    int instance = 1,
+                    const std::vector<uint8>& descriptor = unitDescriptor,
+                    bool withNode = true,
+                    const String& uevent = {})
     {
         const auto hidDirectory = root.getChildFile ("sys/devices/pci0000:00/usb1/1-1/1-1:1.0")
                                       .getChildFile (String::formatted ("0003:%04X:%04X.%04X", vendor, product, instance));
         hidDirectory.createDirectory();
         hidDirectory.getChildFile ("uevent").replaceWithText (
-            uevent.isNotEmpty() ? uevent : String::formatted ("DRIVER=hid-generic\nHID_ID=0003:%08X:%08X\nHID_NAME=Test\n", vendor, product));
+            uevent.isNotEmpty() ? uevent
+                                : String::formatted ("DRIVER=hid-generic\nHID_ID=0003:%08X:%08X\nHID_NAME=Test\n", vendor, product));
         hidDirectory.getChildFile ("report_descriptor").replaceWithData (descriptor.data(), descriptor.size());
 
         const auto classEntry = root.getChildFile ("sys/class/hidraw").getChildFile (node);
@@ -236,7 +243,7 @@ TEST (HidrawPlatform, CarriesReportsWholeInBothDirections)
     sendFromUnit (unitEnd, 65, 0x30); // one byte too long: shown as such, not cut to fit
     platform.runSlice (10);
 
-    ASSERT_EQ (bus.lengths, (std::vector<int64> { 64, 64, 65 }));
+    ASSERT_EQ (bus.lengths, (std::vector<int64>{ 64, 64, 65 }));
     EXPECT_EQ (bus.reports[0][0], 0x10);
     EXPECT_EQ (bus.reports[1][0], 0x21);
     EXPECT_EQ (bus.reports[1][63], 0x55);
@@ -270,7 +277,7 @@ TEST (HidrawPlatform, AHangUpIsOneRemovalAndTheDeadNodeDoesNotComeBack)
     for (int i = 0; i < 6; ++i)
         platform.runSlice (10); // several rescans while the tree still shows the node
 
-    EXPECT_EQ (bus.removals, std::vector<HidPlatform::DeviceRef> { device });
+    EXPECT_EQ (bus.removals, std::vector<HidPlatform::DeviceRef>{ device });
     EXPECT_EQ (bus.arrivals.size(), 1u);
     EXPECT_FALSE (platform.isDevice (device));
 
@@ -303,7 +310,7 @@ TEST (HidrawPlatform, AReusedNodeNumberGetsANewReference)
     platform.rescan();
     platform.runSlice (10);
 
-    EXPECT_EQ (bus.removals, std::vector<HidPlatform::DeviceRef> { first });
+    EXPECT_EQ (bus.removals, std::vector<HidPlatform::DeviceRef>{ first });
     ASSERT_EQ (bus.arrivals.size(), 2u);
     EXPECT_NE (bus.arrivals[1], first);
     EXPECT_FALSE (platform.isDevice (first));
@@ -328,7 +335,7 @@ public:
 
     void hidConnectionCallback (bool connected) override { (connected ? opens : closes) += 1; }
 
-    std::atomic<int> reports { 0 }, opens { 0 }, closes { 0 };
+    std::atomic<int> reports{ 0 }, opens{ 0 }, closes{ 0 };
 };
 } // namespace
 

@@ -76,7 +76,7 @@ TEST (SimulatedUnit, MeterCounterAdvancesOnlyWithANewSample)
     const auto before = nextFrameOfType (unit, 0)[0];
     EXPECT_EQ (nextFrameOfType (unit, 0)[0], before);
 
-    std::array<int, SimulatedUnit::numMeters> words {};
+    std::array<int, SimulatedUnit::numMeters> words{};
     for (size_t i = 0; i < words.size(); ++i)
         words[i] = 0x0100 + static_cast<int> (i);
     words[8] = 0xFFFF; // output peak L
@@ -101,8 +101,10 @@ TEST (SimulatedUnit, SwitchesShowInTheirBits)
         size_t byte;
         uint8 mask;
     };
-    const Case cases[] = { { Switch::paramAb, 51, 0x01 },         { Switch::channelSelected, 51, 0x02 }, { Switch::channelFocus, 52, 0x08 },
-                           { Switch::sidechainListen, 52, 0x10 }, { Switch::grZoom, 60, 0x01 },          { Switch::linkedEngage, 61, 0x01 } };
+    const Case cases[] = {
+        { Switch::paramAb, 51, 0x01 },         { Switch::channelSelected, 51, 0x02 }, { Switch::channelFocus, 52, 0x08 },
+        { Switch::sidechainListen, 52, 0x10 }, { Switch::grZoom, 60, 0x01 },          { Switch::linkedEngage, 61, 0x01 }
+    };
     for (const auto& c : cases)
     {
         SimulatedUnit unit (7);
@@ -153,9 +155,9 @@ TEST (SimulatedUnit, ASettingsWriteStoresItsFieldsIntoItsBank)
     auto frame = settingsWrite (2);
     frame[33 + 6] = 0x01; // channel 2 attack 0x0123
     frame[33 + 7] = 0x23;
-    frame[1 + 2] = 0x10;  // channel 1 engage
-    frame[1 + 9] = 55;    // channel 1 knee, flag not set
-    frame[33 + 9] = 66;   // channel 2 knee, flag set
+    frame[1 + 2] = 0x10; // channel 1 engage
+    frame[1 + 9] = 55;   // channel 1 knee, flag not set
+    frame[33 + 9] = 66;  // channel 2 knee, flag set
     frame[33 + 1] = 0x02;
     frame[25] = 0x11; // undefined: not taken
     write (unit, frame);
