@@ -46,12 +46,10 @@ void HidAutomatableParameter::markPending (float value)
     exchange.queue (floatToInt (value));
 }
 
-HidRawExchange::Reading HidAutomatableParameter::checkAndSendHidChanges (int raw)
+void HidAutomatableParameter::checkAndSendHidChanges (int raw)
 {
-    const auto reading = exchange.readFromUnit (raw);
-    if (reading == HidRawExchange::Reading::changedOnUnit)
+    if (exchange.readFromUnit (raw) == HidRawExchange::Reading::changedOnUnit)
         triggerAsyncUpdate();
-    return reading;
 }
 
 bool HidAutomatableParameter::writePending (uint8* frame)

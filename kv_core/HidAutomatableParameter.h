@@ -54,7 +54,7 @@ public:
     void markPending (float value);
 
     // HID thread: the field's raw value in a new settings frame of the active bank.
-    HidRawExchange::Reading checkAndSendHidChanges (int raw);
+    void checkAndSendHidChanges (int raw);
 
     // HID thread: writes the pending value, if any, into the 64-byte frame; true when it wrote.
     bool writePending (uint8* frame);

@@ -53,12 +53,10 @@ void HidNonAutomatableParameter::markPending (const var& value)
     exchange.queue (toRaw (value));
 }
 
-HidRawExchange::Reading HidNonAutomatableParameter::checkAndSendHidChanges (int raw)
+void HidNonAutomatableParameter::checkAndSendHidChanges (int raw)
 {
-    const auto reading = exchange.readFromUnit (raw);
-    if (reading == HidRawExchange::Reading::changedOnUnit)
+    if (exchange.readFromUnit (raw) == HidRawExchange::Reading::changedOnUnit)
         triggerAsyncUpdate();
-    return reading;
 }
 
 bool HidNonAutomatableParameter::writePending (uint8* frame)

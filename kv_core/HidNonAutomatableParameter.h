@@ -43,7 +43,7 @@ public:
     void markPending (const var& value);
 
     // HID thread: the switch's masked bit in a new main frame.
-    HidRawExchange::Reading checkAndSendHidChanges (int raw);
+    void checkAndSendHidChanges (int raw);
 
     // HID thread: writes the pending value, if any, into the 64-byte main frame; true when it wrote.
     bool writePending (uint8* frame);

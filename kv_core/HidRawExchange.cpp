@@ -27,10 +27,10 @@ int HidRawExchange::getSentRaw() const noexcept
     return sentOf (link.load());
 }
 
-bool HidRawExchange::offer (int raw) noexcept
+void HidRawExchange::offer (int raw) noexcept
 {
     if (raw < 0)
-        return false;
+        return;
 
     auto word = link.load();
     for (;;)
@@ -41,10 +41,8 @@ bool HidRawExchange::offer (int raw) noexcept
         // queued for the value in flight.
         const int pending = raw != settled ? raw : (pendingOf (word) == sent ? sent : none);
 
-        if (pending == pendingOf (word))
-            return pending != none;
-        if (link.compare_exchange_weak (word, pack (pending, sent)))
-            return pending != none;
+        if (pending == pendingOf (word) || link.compare_exchange_weak (word, pack (pending, sent)))
+            return;
     }
 }
 

@@ -41,8 +41,8 @@ public:
 
     // Message thread. The raw value of a hub change. It is queued unless the unit ends up showing
     // it anyway: the value in flight while one is, else the value the unit shows. In that case a
-    // value queued earlier is dropped, since the hub no longer holds it. Returns true when queued.
-    bool offer (int raw) noexcept;
+    // value queued earlier is dropped, since the hub no longer holds it.
+    void offer (int raw) noexcept;
 
     // Message thread. Queues the raw value whatever the unit shows (the values sent on attach).
     void queue (int raw) noexcept;
