@@ -25,7 +25,9 @@ class BoundedParser
 {
 public:
     BoundedParser (const uint8* data, size_t numBytes, KvValueTreeReader::Limits limitsToUse)
-        : pos (data), end (data + numBytes), limits (limitsToUse)
+        : pos (data),
+          end (data + numBytes),
+          limits (limitsToUse)
     {
     }
 
@@ -110,65 +112,6 @@ private:
         return String (CharPointer_UTF8 (copy.c_str()));
     }
 
-    // Only the canonical UTF-8 that the framework's writer produces: the framework decodes overlong
-    // forms and surrogates on reading but then writes back fewer bytes than it announced, so such
-    // text would not survive the next save.
-    static bool isValidUtf8 (const uint8* text, size_t length)
-    {
-        size_t i = 0;
-        while (i < length)
-        {
-            const auto lead = text[i];
-            if (lead < 0x80)
-            {
-                ++i;
-                continue;
-            }
-
-            size_t extra;
-            uint32 codePoint;
-            uint32 smallest;
-            if ((lead & 0xe0) == 0xc0)
-            {
-                extra = 1;
-                codePoint = lead & 0x1fu;
-                smallest = 0x80;
-            }
-            else if ((lead & 0xf0) == 0xe0)
-            {
-                extra = 2;
-                codePoint = lead & 0x0fu;
-                smallest = 0x800;
-            }
-            else if ((lead & 0xf8) == 0xf0)
-            {
-                extra = 3;
-                codePoint = lead & 0x07u;
-                smallest = 0x10000;
-            }
-            else
-            {
-                return false;
-            }
-
-            if (length - i - 1 < extra)
-                return false;
-
-            for (size_t k = 1; k <= extra; ++k)
-            {
-                const auto next = text[i + k];
-                if ((next & 0xc0) != 0x80)
-                    return false;
-                codePoint = (codePoint << 6) | (next & 0x3fu);
-            }
-
-            if (codePoint < smallest || codePoint > 0x10ffff || (codePoint >= 0xd800 && codePoint <= 0xdfff))
-                return false;
-            i += extra + 1;
-        }
-        return true;
-    }
-
     // InputStream::readString: UTF-8 up to a terminating zero, which must lie within the block.
     std::optional<String> readString()
     {
@@ -180,7 +123,7 @@ private:
         }
 
         const auto length = static_cast<size_t> (terminator - pos);
-        if (! isValidUtf8 (pos, length))
+        if (! KvValueTreeReader::isValidUtf8 (pos, length))
         {
             fail();
             return {};
@@ -269,19 +212,16 @@ private:
                 // The writer includes the terminating zero; the text ends at the first zero.
                 const auto* zero = static_cast<const uint8*> (std::memchr (payload, 0, payloadSize));
                 const auto length = zero != nullptr ? static_cast<size_t> (zero - payload) : payloadSize;
-                if (isValidUtf8 (payload, length))
+                if (KvValueTreeReader::isValidUtf8 (payload, length))
                     result = var (utf8 (payload, length));
                 else
                     fail();
                 break;
             }
 
-            case markerBinary:
-                result = var (MemoryBlock (payload, payloadSize));
-                break;
+            case markerBinary: result = var (MemoryBlock (payload, payloadSize)); break;
 
-            case markerArray:
-                return readArray (depth, payloadSize);
+            case markerArray: return readArray (depth, payloadSize);
 
             default:
                 // Kinds the framework does not read back (undefined, objects) come back as void.
@@ -336,7 +276,7 @@ private:
             return {};
         }
 
-        ValueTree tree{Identifier (*type)};
+        ValueTree tree{ Identifier (*type) };
 
         const auto numProperties = readCount();
         for (int i = 0; numProperties && i < *numProperties && ! failed; ++i)
@@ -383,7 +323,10 @@ private:
 };
 } // namespace
 
-ValueTree KvValueTreeReader::read (const void* data, size_t numBytes) { return read (data, numBytes, Limits()); }
+ValueTree KvValueTreeReader::read (const void* data, size_t numBytes)
+{
+    return read (data, numBytes, Limits());
+}
 
 ValueTree KvValueTreeReader::read (const void* data, size_t numBytes, Limits limits)
 {
@@ -391,5 +334,64 @@ ValueTree KvValueTreeReader::read (const void* data, size_t numBytes, Limits lim
         return {};
 
     return BoundedParser (static_cast<const uint8*> (data), numBytes, limits).readRoot();
+}
+// Only the canonical UTF-8 that the framework's writer produces: the framework decodes overlong
+// forms and surrogates on reading but then writes back fewer bytes than it announced, so such
+// text would not survive the next save.
+bool KvValueTreeReader::isValidUtf8 (const void* data, size_t length)
+{
+    const auto* text = static_cast<const uint8*> (data);
+    size_t i = 0;
+    while (i < length)
+    {
+        const auto lead = text[i];
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+
+        size_t extra;
+        uint32 codePoint;
+        uint32 smallest;
+        if ((lead & 0xe0) == 0xc0)
+        {
+            extra = 1;
+            codePoint = lead & 0x1fu;
+            smallest = 0x80;
+        }
+        else if ((lead & 0xf0) == 0xe0)
+        {
+            extra = 2;
+            codePoint = lead & 0x0fu;
+            smallest = 0x800;
+        }
+        else if ((lead & 0xf8) == 0xf0)
+        {
+            extra = 3;
+            codePoint = lead & 0x07u;
+            smallest = 0x10000;
+        }
+        else
+        {
+            return false;
+        }
+
+        if (length - i - 1 < extra)
+            return false;
+
+        for (size_t k = 1; k <= extra; ++k)
+        {
+            const auto next = text[i + k];
+            if ((next & 0xc0) != 0x80)
+                return false;
+            codePoint = (codePoint << 6) | (next & 0x3fu);
+        }
+
+        if (codePoint < smallest || codePoint > 0x10ffff || (codePoint >= 0xd800 && codePoint <= 0xdfff))
+            return false;
+        i += extra + 1;
+    }
+    return true;
 }
 } // namespace juce

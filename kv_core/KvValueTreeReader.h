@@ -22,5 +22,9 @@ public:
 
     static ValueTree read (const void* data, size_t numBytes);
     static ValueTree read (const void* data, size_t numBytes, Limits limits);
+
+    // True for canonical UTF-8 only, as the framework writes it. The framework's String walks
+    // other bytes past their end, so text from outside is checked with this before it becomes one.
+    static bool isValidUtf8 (const void* text, size_t numBytes);
 };
 } // namespace juce

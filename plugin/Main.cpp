@@ -3,6 +3,7 @@
 #include "plugin/HidBridge.h"
 #include "plugin/HidConnection.h"
 #include "plugin/ParamsManager.h"
+#include "plugin/PresetFiles.h"
 #include "plugin/ParameterTools.h"
 
 #include <limits>
@@ -88,6 +89,15 @@ bool TarnelPluginInstance::hasEditor() const
 
 void TarnelPluginInstance::commandFallback (std::unique_ptr<KvCommand> command)
 {
+    // The preset commands are identifiers made from their text by the sender and here.
+    static const Identifier savePresetCommand ("Save hidden preset");
+    static const Identifier loadPresetCommand ("Load hidden preset");
+    if (command != nullptr && (command->id == savePresetCommand || command->id == loadPresetCommand))
+    {
+        launchPresetDialog (command->id == savePresetCommand);
+        return;
+    }
+
     if (command == nullptr)
         return;
     if (command->id == Ids::kvTarnel::resetPreset)
@@ -208,6 +218,129 @@ void TarnelPluginInstance::disconnectFromUnit()
     tarnelParamsManager->setNonAutomatableParamValue (nullptr, ParamData::SHOULD_BE_CONNECTED, false);
     releaseUnit();
     startTimer (connectPeriodMs);
+}
+
+void TarnelPluginInstance::getStateInformation (MemoryBlock& destData)
+{
+    const KvMessageThreadGuard guard;
+    TarnelStateFormat::write (*tarnelParamsManager, destData);
+}
+
+void TarnelPluginInstance::getCurrentProgramStateInformation (MemoryBlock& destData)
+{
+    getStateInformation (destData);
+}
+
+void TarnelPluginInstance::setStateInformation (const void* data, int sizeInBytes)
+{
+    const KvMessageThreadGuard guard;
+    if (data == nullptr || sizeInBytes <= 0 || static_cast<size_t> (sizeInBytes) > TarnelStateFormat::maxStateBytes)
+        return;
+
+    // The oldest form first: its wrapper is recognised by its header and a parsable document.
+    const auto numBytes = static_cast<size_t> (sizeInBytes);
+    if (const auto chunk = TarnelStateFormat::readLegacyChunk (data, numBytes))
+    {
+        applyLegacyChunk (*chunk);
+        return;
+    }
+
+    if (const auto tree = TarnelStateFormat::readTree (data, numBytes); tree.isValid())
+        tarnelParamsManager->setStateInformation (tree);
+}
+
+void TarnelPluginInstance::setCurrentProgramStateInformation (const void* data, int sizeInBytes)
+{
+    setStateInformation (data, sizeInBytes);
+}
+
+void TarnelPluginInstance::applyLegacyChunk (const TarnelStateFormat::LegacyChunk& chunk)
+{
+    if (chunk.scaleFactor.has_value())
+    {
+        pendingScaleFactor = *chunk.scaleFactor;
+        triggerAsyncUpdate();
+    }
+    if (chunk.viewType.has_value())
+        viewType = *chunk.viewType;
+
+    TarnelStateFormat::applyLegacyValues (*tarnelParamsManager, chunk);
+}
+
+bool TarnelPluginInstance::savePresetFile (const File& chosen)
+{
+    if (chosen == File())
+        return false;
+
+    MemoryBlock state;
+    getStateInformation (state);
+    return TarnelPresetFiles::save (TarnelPresetFiles::targetFor (chosen), state);
+}
+
+bool TarnelPluginInstance::loadPresetFile (const File& file)
+{
+    const auto bytes = TarnelPresetFiles::load (file);
+    if (! bytes.has_value())
+        return false;
+
+    setStateInformation (bytes->getData(), static_cast<int> (bytes->getSize()));
+    return true;
+}
+
+void TarnelPluginInstance::launchPresetDialog (bool saving)
+{
+    // A new dialog replaces a running one, whose answer then never arrives.
+    overwriteQuestion.reset();
+    presetChooser = std::make_unique<FileChooser> (saving ? "Save preset..." : "Load preset...",
+                                                   File::getSpecialLocation (File::userDesktopDirectory),
+                                                   TarnelPresetFiles::pattern,
+                                                   true,
+                                                   false,
+                                                   nullptr);
+
+    // The save dialog does not ask about overwriting: it would ask about the name as typed, not
+    // about the ".kvrp" file that is really written. That question comes afterwards.
+    const int flags = saving ? FileBrowserComponent::saveMode | FileBrowserComponent::canSelectFiles
+                             : FileBrowserComponent::openMode | FileBrowserComponent::canSelectFiles;
+    presetChooser->launchAsync (flags,
+                                [this, saving] (const FileChooser& chooser)
+                                {
+                                    const auto chosen = chooser.getResult();
+                                    if (chosen == File())
+                                        return;
+                                    if (saving)
+                                        savePresetAfterAsking (chosen);
+                                    else
+                                        loadPresetFile (chosen);
+                                });
+}
+
+void TarnelPluginInstance::savePresetAfterAsking (const File& chosen)
+{
+    const auto target = TarnelPresetFiles::targetFor (chosen);
+    if (! TarnelPresetFiles::wouldReplace (target))
+    {
+        savePresetFile (target);
+        return;
+    }
+
+    overwriteQuestion = std::make_unique<AlertWindow> ("Save preset...",
+                                                       "\"" + target.getFileName() + "\" already exists. Do you want to replace it?",
+                                                       MessageBoxIconType::WarningIcon);
+    overwriteQuestion->addButton ("Replace", 1, KeyPress (KeyPress::returnKey));
+    overwriteQuestion->addButton ("Cancel", 0, KeyPress (KeyPress::escapeKey));
+
+    // The answer arrives on a later turn; a question already destroyed (a new dialog, or the
+    // instance gone) answers nothing.
+    Component::SafePointer<AlertWindow> question (overwriteQuestion.get());
+    overwriteQuestion->enterModalState (true,
+                                        ModalCallbackFunction::create (
+                                            [this, question, target] (int result)
+                                            {
+                                                if (question != nullptr && result == 1)
+                                                    savePresetFile (target);
+                                            }),
+                                        false);
 }
 
 AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -3,6 +3,7 @@
 #include "kv_core/CommandManager.h"
 #include "kv_core/KvMessageThreadGuard.h"
 #include "kv_core/KvPluginInstance.h"
+#include "plugin/StateFormat.h"
 
 #include <optional>
 
@@ -80,6 +81,19 @@ public:
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override;
 
+    // The saved state, as hosts keep it with a project and preset files hold it. Hosts call these
+    // from threads of their own; the message thread is held off meanwhile.
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void getCurrentProgramStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    void setCurrentProgramStateInformation (const void* data, int sizeInBytes) override;
+
+    // Preset files, as "Save hidden preset" and "Load hidden preset" write and read them once the
+    // user has chosen a file. A save writes the chosen file with its extension replaced by
+    // ".kvrp". Failures change nothing and are told only by the result.
+    bool savePresetFile (const juce::File& chosen);
+    bool loadPresetFile (const juce::File& file);
+
     // Commands that no listener of the bus consumed.
     void commandFallback (std::unique_ptr<juce::KvCommand> command) override;
 
@@ -117,6 +131,9 @@ public:
 private:
     static BusesProperties stereoBuses();
     void handleAsyncUpdate() override;
+    void applyLegacyChunk (const TarnelStateFormat::LegacyChunk& chunk);
+    void launchPresetDialog (bool saving);
+    void savePresetAfterAsking (const juce::File& chosen);
     // Releases the attached unit, if any, and destroys the bridge.
     void releaseBridge();
     // As above when the instance itself lets go of its unit: "IS CONNECTED" turns false at once.
@@ -124,4 +141,9 @@ private:
 
     TarnelParamsManager* tarnelParamsManager;
     TarnelPresetLoadTarget* presetLoadTarget = nullptr;
+
+    // The running preset dialog, and the question asked before a file is replaced; destroying
+    // either means its answer never arrives.
+    std::unique_ptr<juce::FileChooser> presetChooser;
+    std::unique_ptr<juce::AlertWindow> overwriteQuestion;
 };

@@ -2,6 +2,7 @@
 
 #include "kv_core/KvDawParameter.h"
 #include "plugin/Main.h"
+#include "plugin/StateFormat.h"
 
 using namespace juce;
 
@@ -161,6 +162,11 @@ void TarnelParamsManager::endLoadingPreset()
     if (auto* instance = dynamic_cast<TarnelPluginInstance*> (getOwner()))
         if (auto* target = instance->getPresetLoadTarget())
             target->endLoadingPreset();
+}
+
+void TarnelParamsManager::setStateInformation (const ValueTree& tree)
+{
+    TarnelStateFormat::restore (*this, tree);
 }
 
 void TarnelParamsManager::handleAsyncUpdate()

@@ -40,6 +40,10 @@ public:
     void beginLoadingPreset();
     void endLoadingPreset();
 
+    // Restores a saved state's tree: "TARNEL_1_0_0", or "TARNEL_ALPHA" of the earliest releases.
+    // A tree of any other type changes nothing.
+    void setStateInformation (const juce::ValueTree& tree);
+
     // The snapshot table, for the saved state; out-of-range arguments read 0 and write nothing.
     float getSnapshotValue (int snapshot, int index) const;
     void setSnapshotValue (int snapshot, int index, float value);

@@ -18,7 +18,10 @@ MemoryBlock bytesOf (const ValueTree& tree)
     return block;
 }
 
-ValueTree readBounded (const MemoryBlock& block) { return KvValueTreeReader::read (block.getData(), block.getSize()); }
+ValueTree readBounded (const MemoryBlock& block)
+{
+    return KvValueTreeReader::read (block.getData(), block.getSize());
+}
 
 // A tree that uses every kind of value the framework writes, nested two levels deep.
 ValueTree richTree()
@@ -33,7 +36,7 @@ ValueTree richTree()
     root.setProperty ("EMPTY TEXT", String(), nullptr);
     root.setProperty ("BINARY", var (MemoryBlock ("\0\1\2\3", 4)), nullptr);
     root.setProperty ("VOID", var(), nullptr);
-    root.setProperty ("ARRAY", var (Array<var>{1, "two", Array<var>{3.0, false}}), nullptr);
+    root.setProperty ("ARRAY", var (Array<var>{ 1, "two", Array<var>{ 3.0, false } }), nullptr);
 
     for (int i = 0; i < 3; ++i)
     {
@@ -49,7 +52,7 @@ ValueTree richTree()
 struct Bytes
 {
     MemoryBlock block;
-    MemoryOutputStream out{block, false};
+    MemoryOutputStream out{ block, false };
 
     Bytes& text (const char* s)
     {
@@ -121,94 +124,95 @@ TEST (ValueTreeReader, RejectsMalformedAndCraftedBlocks)
     };
 
     const Case cases[] = {
-        {"empty", [] { return MemoryBlock(); }},
-        {"one zero byte", [] { return Bytes().raw ({0}).done(); }},
-        {"one letter", [] { return Bytes().raw ({'A'}).done(); }},
-        {"type without terminator",
-         [] {
-             return Bytes().raw ({'A', 'B', 'C'}).done();
-         }},
-        {"type is not UTF-8",
-         [] {
-             return Bytes().raw ({0xff, 0xfe, 0}).count (0).count (0).done();
-         }},
-        {"type in overlong UTF-8",
-         [] {
-             return Bytes().raw ({'T', 0xc1, 0xba, 0}).count (0).count (0).done();
-         }},
-        {"type with a surrogate",
-         [] {
-             return Bytes().raw ({'T', 0xed, 0xa0, 0x80, 0}).count (0).count (0).done();
-         }},
-        {"string value in overlong UTF-8",
-         [] {
-             return Bytes().text ("T").count (1).text ("P").count (4).raw ({5, 0xc1, 0xba, 0}).count (0).done();
-         }},
-        {"huge child count", [] { return Bytes().text ("T").count (0).count (0x7fffffff).done(); }},
-        {"child count one more than present", [] { return Bytes().text ("T").count (0).count (2).text ("C").count (0).count (0).done(); }},
-        {"huge property count", [] { return Bytes().text ("T").count (0x7fffffff).done(); }},
-        {"negative property count", [] { return Bytes().text ("T").count (-1).count (0).done(); }},
-        {"negative child count", [] { return Bytes().text ("T").count (0).count (-5).done(); }},
-        {"count of more than four bytes",
-         [] {
-             return Bytes().text ("T").raw ({0x05, 1, 1, 1, 1, 1}).count (0).done();
-         }},
-        {"count above the int range",
-         [] {
-             return Bytes().text ("T").raw ({0x04, 0xff, 0xff, 0xff, 0xff}).count (0).done();
-         }},
-        {"empty property name", [] { return Bytes().text ("T").count (1).text ("").intValue (1).count (0).done(); }},
-        {"property named twice",
-         [] { return Bytes().text ("T").count (2).text ("P").intValue (1).text ("P").intValue (2).count (0).done(); }},
-        {"property value missing", [] { return Bytes().text ("T").count (1).text ("P").done(); }},
-        {"value size beyond the block",
-         [] { return Bytes().text ("T").count (1).text ("P").count (0x7fffffff).raw ({8}).count (0).done(); }},
-        {"binary value claiming 2 GB",
-         [] {
-             return Bytes().text ("T").count (1).text ("P").count (0x7ffffff0).raw ({8, 1, 2}).count (0).done();
-         }},
-        {"string value claiming 2 GB",
-         [] {
-             return Bytes().text ("T").count (1).text ("P").count (0x7ffffff0).raw ({5, 'a', 0}).count (0).done();
-         }},
-        {"int value of the wrong size",
-         [] {
-             return Bytes().text ("T").count (1).text ("P").count (3).raw ({1, 7, 0}).count (0).done();
-         }},
-        {"double value cut short",
-         [] {
-             return Bytes().text ("T").count (1).text ("P").count (5).raw ({4, 0, 0, 0, 0}).count (0).done();
-         }},
-        {"array claiming 2^31 elements",
-         [] {
-             return Bytes().text ("T").count (1).text ("P").count (6).raw ({7, 0x04, 0xff, 0xff, 0xff, 0x7f}).count (0).done();
-         }},
-        {"array elements beyond its size",
-         [] {
-             return Bytes().text ("T").count (1).text ("P").count (3).raw ({7, 0x01, 0x02}).intValue (1).count (0).done();
-         }},
-        {"child with an empty type", [] { return Bytes().text ("T").count (0).count (1).text ("").count (0).count (0).done(); }},
-        {"trees nested 1000 deep",
-         []
-         {
-             ValueTree root ("T");
-             auto leaf = root;
-             for (int i = 0; i < 1000; ++i)
-             {
-                 ValueTree next ("T");
-                 leaf.appendChild (next, nullptr);
-                 leaf = next;
-             }
-             return bytesOf (root);
-         }},
-        {"arrays nested 1000 deep",
-         []
-         {
-             var nested (1);
-             for (int i = 0; i < 1000; ++i)
-                 nested = Array<var>{nested};
-             return bytesOf (ValueTree ("T").setProperty ("P", nested, nullptr));
-         }},
+        { "empty", [] { return MemoryBlock(); } },
+        { "one zero byte", [] { return Bytes().raw ({ 0 }).done(); } },
+        { "one letter", [] { return Bytes().raw ({ 'A' }).done(); } },
+        { "type without terminator",
+          [] {
+              return Bytes().raw ({ 'A', 'B', 'C' }).done();
+          } },
+        { "type is not UTF-8",
+          [] {
+              return Bytes().raw ({ 0xff, 0xfe, 0 }).count (0).count (0).done();
+          } },
+        { "type in overlong UTF-8",
+          [] {
+              return Bytes().raw ({ 'T', 0xc1, 0xba, 0 }).count (0).count (0).done();
+          } },
+        { "type with a surrogate",
+          [] {
+              return Bytes().raw ({ 'T', 0xed, 0xa0, 0x80, 0 }).count (0).count (0).done();
+          } },
+        { "string value in overlong UTF-8",
+          [] {
+              return Bytes().text ("T").count (1).text ("P").count (4).raw ({ 5, 0xc1, 0xba, 0 }).count (0).done();
+          } },
+        { "huge child count", [] { return Bytes().text ("T").count (0).count (0x7fffffff).done(); } },
+        { "child count one more than present",
+          [] { return Bytes().text ("T").count (0).count (2).text ("C").count (0).count (0).done(); } },
+        { "huge property count", [] { return Bytes().text ("T").count (0x7fffffff).done(); } },
+        { "negative property count", [] { return Bytes().text ("T").count (-1).count (0).done(); } },
+        { "negative child count", [] { return Bytes().text ("T").count (0).count (-5).done(); } },
+        { "count of more than four bytes",
+          [] {
+              return Bytes().text ("T").raw ({ 0x05, 1, 1, 1, 1, 1 }).count (0).done();
+          } },
+        { "count above the int range",
+          [] {
+              return Bytes().text ("T").raw ({ 0x04, 0xff, 0xff, 0xff, 0xff }).count (0).done();
+          } },
+        { "empty property name", [] { return Bytes().text ("T").count (1).text ("").intValue (1).count (0).done(); } },
+        { "property named twice",
+          [] { return Bytes().text ("T").count (2).text ("P").intValue (1).text ("P").intValue (2).count (0).done(); } },
+        { "property value missing", [] { return Bytes().text ("T").count (1).text ("P").done(); } },
+        { "value size beyond the block",
+          [] { return Bytes().text ("T").count (1).text ("P").count (0x7fffffff).raw ({ 8 }).count (0).done(); } },
+        { "binary value claiming 2 GB",
+          [] {
+              return Bytes().text ("T").count (1).text ("P").count (0x7ffffff0).raw ({ 8, 1, 2 }).count (0).done();
+          } },
+        { "string value claiming 2 GB",
+          [] {
+              return Bytes().text ("T").count (1).text ("P").count (0x7ffffff0).raw ({ 5, 'a', 0 }).count (0).done();
+          } },
+        { "int value of the wrong size",
+          [] {
+              return Bytes().text ("T").count (1).text ("P").count (3).raw ({ 1, 7, 0 }).count (0).done();
+          } },
+        { "double value cut short",
+          [] {
+              return Bytes().text ("T").count (1).text ("P").count (5).raw ({ 4, 0, 0, 0, 0 }).count (0).done();
+          } },
+        { "array claiming 2^31 elements",
+          [] {
+              return Bytes().text ("T").count (1).text ("P").count (6).raw ({ 7, 0x04, 0xff, 0xff, 0xff, 0x7f }).count (0).done();
+          } },
+        { "array elements beyond its size",
+          [] {
+              return Bytes().text ("T").count (1).text ("P").count (3).raw ({ 7, 0x01, 0x02 }).intValue (1).count (0).done();
+          } },
+        { "child with an empty type", [] { return Bytes().text ("T").count (0).count (1).text ("").count (0).count (0).done(); } },
+        { "trees nested 1000 deep",
+          []
+          {
+              ValueTree root ("T");
+              auto leaf = root;
+              for (int i = 0; i < 1000; ++i)
+              {
+                  ValueTree next ("T");
+                  leaf.appendChild (next, nullptr);
+                  leaf = next;
+              }
+              return bytesOf (root);
+          } },
+        { "arrays nested 1000 deep",
+          []
+          {
+              var nested (1);
+              for (int i = 0; i < 1000; ++i)
+                  nested = Array<var>{ nested };
+              return bytesOf (ValueTree ("T").setProperty ("P", nested, nullptr));
+          } },
     };
 
     for (const auto& c : cases)

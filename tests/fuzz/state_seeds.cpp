@@ -1,5 +1,8 @@
-// Writes the seed inputs of the state-reader fuzz target into the folder given as the argument.
-#include "kv_core/KvValueTreeReader.h"
+// Writes the seed inputs of the state-reader fuzz target into the folder given as the argument:
+// the state of a new instance, a changed one, and small blocks of each form a state can take.
+#include "plugin/Main.h"
+#include "plugin/ParameterTools.h"
+#include "plugin/ParamsManager.h"
 
 #include <iostream>
 
@@ -7,43 +10,52 @@ using namespace juce;
 
 namespace
 {
-void writeSeed (const File& folder, const String& name, const ValueTree& tree)
+void writeSeed (const File& folder, const String& name, const MemoryBlock& bytes)
+{
+    folder.getChildFile (name).replaceWithData (bytes.getData(), bytes.getSize());
+}
+
+MemoryBlock bytesOf (const ValueTree& tree)
 {
     MemoryOutputStream out;
     tree.writeToStream (out);
-    folder.getChildFile (name).replaceWithData (out.getData(), out.getDataSize());
+    return out.getMemoryBlock();
 }
 
-// The shape of a saved state, small enough to mutate quickly: two snapshots of three values and
-// two settings.
-ValueTree smallState()
+ValueTree entry (const char* type, int id, const var& value)
 {
-    ValueTree root ("TARNEL_1_0_0");
+    return ValueTree (type).setProperty ("PARAM_ID", id, nullptr).setProperty ("VALUE", value, nullptr);
+}
+
+// Two snapshots of three values and two settings: the shape of a state, small enough to mutate fast.
+ValueTree smallTree (const char* rootType)
+{
+    ValueTree root (rootType);
     for (int k = 0; k < 2; ++k)
     {
         ValueTree snapshot ("SNAPSHOT");
         snapshot.setProperty ("SNAP_NO", k, nullptr);
-        for (int i = 0; i < 3; ++i)
-        {
-            ValueTree param ("PARAM");
-            param.setProperty ("NAME", "P" + String (i), nullptr);
-            param.setProperty ("PARAM_ID", i, nullptr);
-            param.setProperty ("VALUE", 0.5 * i, nullptr);
-            snapshot.appendChild (param, nullptr);
-        }
+        snapshot.appendChild (entry ("PARAM", ParamData::SNAPSHOT, 1.0), nullptr);
+        snapshot.appendChild (entry ("PARAM", ParamData::CHANNEL, 2.0), nullptr);
+        snapshot.appendChild (entry ("PARAM", ParamData::THRESHOLD_1, -12.5), nullptr);
         root.appendChild (snapshot, nullptr);
     }
     ValueTree settings ("SETTINGS");
-    for (int j = 1; j < 3; ++j)
-    {
-        ValueTree na ("NA_PARAM");
-        na.setProperty ("NAME", "N" + String (j), nullptr);
-        na.setProperty ("PARAM_ID", j, nullptr);
-        na.setProperty ("VALUE", j == 1 ? var (true) : var (1234), nullptr);
-        settings.appendChild (na, nullptr);
-    }
+    settings.appendChild (entry ("NA_PARAM", ParamData::PARAM_AB, 1), nullptr);
+    settings.appendChild (entry ("NA_PARAM", ParamData::CONNECTED_DEV_SN, 1234), nullptr);
     root.appendChild (settings, nullptr);
     return root;
+}
+
+MemoryBlock legacyChunk (const char* xml)
+{
+    MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    const auto length = static_cast<int> (std::strlen (xml));
+    out.writeInt (length);
+    out.write (xml, static_cast<size_t> (length));
+    out.writeByte (0);
+    return out.getMemoryBlock();
 }
 } // namespace
 
@@ -59,6 +71,26 @@ int main (int argc, char** argv)
     if (! folder.createDirectory())
         return 1;
 
-    writeSeed (folder, "small_state", smallState());
+    const ScopedJuceInitialiser_GUI juce;
+    {
+        TarnelPluginInstance instance;
+        MemoryBlock state;
+        instance.getStateInformation (state);
+        writeSeed (folder, "default_state", state);
+
+        auto& model = instance.getTarnelParamsManager();
+        model.applySystemValue (ParamData::SNAPSHOT, 5.0f);
+        model.applySystemValue (ParamData::THRESHOLD_2, -20.0f);
+        model.setNonAutomatableParamValue (nullptr, ParamData::CONNECTED_DEV_SN, 4321);
+        instance.getStateInformation (state);
+        writeSeed (folder, "changed_state", state);
+    }
+
+    writeSeed (folder, "small_state", bytesOf (smallTree ("TARNEL_1_0_0")));
+    writeSeed (folder, "small_alpha_tree", bytesOf (smallTree ("TARNEL_ALPHA")));
+    writeSeed (folder,
+               "legacy_chunk",
+               legacyChunk ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<KVTARNEL SCALE_FACTOR=\"0.5\" VIEW_TYPE=\"2\">"
+                            "<PARAM PARAM_ID=\"0\" VALUE=\"3\"/><PARAM PARAM_ID=\"5\" VALUE=\"-21\"/></KVTARNEL>"));
     return 0;
 }
