@@ -181,7 +181,7 @@ TEST_F (EndToEnd, AUserChangeReachesTheUnitAndADroppedWriteIsSentAgain)
     EXPECT_TRUE (pumpUntil ([&] { return unitShows (*unit, Bank::a, ParamData::RATIO_FLOAT_2, 8.0f); }));
 }
 
-TEST_F (EndToEnd, RecallAndResetEachReachTheUnitAsOnePush)
+TEST_F (EndToEnd, RecallResetAndRestoreEachReachTheUnitAsOnePush)
 {
     auto unit = rig.plug (258);
     auto& instance = rig.makeInstance (258);
@@ -210,9 +210,16 @@ TEST_F (EndToEnd, RecallAndResetEachReachTheUnitAsOnePush)
     onePush ("recall", [&] { model.applySystemValue (ParamData::SNAPSHOT, 3.0f); });
     EXPECT_FLOAT_EQ (model.getParamValue (ParamData::THRESHOLD_1), -30.0f);
 
+    MemoryBlock saved;
+    instance.getStateInformation (saved);
+
     onePush ("reset", [&] { instance.sendCommand (std::make_unique<KvCommand> (Ids::kvTarnel::resetPreset)); });
     EXPECT_FLOAT_EQ (model.getParamValue (ParamData::THRESHOLD_1),
                      static_cast<float> (ParamData::paramInfo[ParamData::THRESHOLD_1].defaultValue));
+
+    // The same snapshot stays current, so the restore alone reaches the unit.
+    onePush ("restore", [&] { instance.setStateInformation (saved.getData(), static_cast<int> (saved.getSize())); });
+    EXPECT_FLOAT_EQ (model.getParamValue (ParamData::THRESHOLD_1), -30.0f);
 }
 
 TEST_F (EndToEnd, AControlTurnedOnTheUnitBecomesAHostGestureAndIsNotSentBack)
