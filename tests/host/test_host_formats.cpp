@@ -118,6 +118,20 @@ protected:
         return result;
     }
 
+    static void runBlocks (AudioPluginInstance& instance)
+    {
+        instance.prepareToPlay (48000.0, 256);
+        AudioBuffer<float> buffer (2, 256);
+        MidiBuffer midi;
+        for (int round = 0; round < 4; ++round)
+        {
+            buffer.clear();
+            instance.processBlock (buffer, midi);
+            MessageManager::getInstance()->runDispatchLoopUntil (50);
+        }
+        instance.releaseResources();
+    }
+
     std::unique_ptr<Format> host;
 };
 
@@ -211,6 +225,40 @@ TEST_P (HostFormats, PassesAudioThroughBitForBit)
     for (int c = 0; c < 2; ++c)
         EXPECT_EQ (std::memcmp (buffer.getReadPointer (c), original.getReadPointer (c), 256 * sizeof (float)), 0) << "channel " << c;
     instance->releaseResources();
+}
+
+// A project saved with one insert is opened later into a fresh one: every value comes back.
+TEST_P (HostFormats, RestoresAStateSavedByAnotherInstance)
+{
+    auto saved = host->load();
+    ASSERT_NE (saved, nullptr);
+    auto named = byName (*saved);
+    const std::map<String, float> changes { { "THRESHOLD 1", 0.25f }, { "CHANNEL", 1.0f }, { "RELEASE 2", 1.0f }, { "ENGAGE 1", 0.0f } };
+    for (const auto& [name, value] : changes)
+    {
+        ASSERT_NE (named[name], nullptr) << name;
+        named[name]->setValueNotifyingHost (value);
+    }
+    // LV2 carries host writes and the plug-in's answers with the audio blocks; the plug-in
+    // applies host writes on its message thread.
+    runBlocks (*saved);
+
+    MemoryBlock state;
+    saved->getStateInformation (state);
+    EXPECT_GT (state.getSize(), 0u);
+
+    auto restored = host->load();
+    ASSERT_NE (restored, nullptr);
+    restored->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    runBlocks (*restored);
+
+    auto restoredNamed = byName (*restored);
+    for (const auto& [name, value] : changes)
+        EXPECT_NEAR (restoredNamed[name]->getValue(), value, 1.0e-5) << name;
+
+    MemoryBlock again;
+    restored->getStateInformation (again);
+    EXPECT_EQ (again, state) << "the restored insert saves the same bytes";
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostFormats, ::testing::Values ("VST3", "LV2"));
