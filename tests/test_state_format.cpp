@@ -6,10 +6,12 @@
 #include "plugin/StateFormat.h"
 #include "support/MessageLoop.h"
 
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <random>
+#include <thread>
 
 using namespace juce;
 using namespace ParamData;
@@ -738,4 +740,33 @@ TEST (LegacyChunk, AViewTypeOrScaleTheMenuCannotSetLeavesTheInstancesOwn)
     EXPECT_EQ (instance.viewType, GuiEnums::basicControls);
     EXPECT_EQ (instance.scaleFactor, 0.75f);
     EXPECT_EQ (instance.pendingScaleFactor, 0.0f);
+}
+
+// Hosts on Linux save and restore from threads of their own while the message thread runs the
+// model (the recall, the linkers, the connect timer); the calls hold it off meanwhile.
+TEST (SavedState, IsSavedAndRestoredOnAHostThreadWhileTheMessageThreadRuns)
+{
+    ChangedInstance source;
+    const auto saved = saveState (source.instance);
+
+    TarnelPluginInstance target;
+    MemoryBlock savedOnHostThread;
+    std::atomic<bool> done{ false };
+    std::thread host (
+        [&]
+        {
+            for (int round = 0; round < 3; ++round)
+            {
+                target.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+                target.getStateInformation (savedOnHostThread);
+            }
+            done = true;
+        });
+
+    const bool finished = tarnel::test::pumpUntil ([&done] { return done.load(); }, 20000);
+    host.join();
+    ASSERT_TRUE (finished);
+    tarnel::test::pumpPending();
+    EXPECT_EQ (savedOnHostThread, saveState (target));
+    expectSnapshotsEqual (source.instance.getTarnelParamsManager(), target.getTarnelParamsManager());
 }
