@@ -29,8 +29,9 @@ public:
                 continue;
 
             listeners.erase (listeners.begin() + static_cast<std::ptrdiff_t> (i));
+            // Signed: a walk whose current listener already left stands at -1, before every entry.
             for (auto* walk : walks)
-                if (static_cast<size_t> (walk->position) >= i)
+                if (walk->position >= static_cast<long> (i))
                     --walk->position;
         }
     }

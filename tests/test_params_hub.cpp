@@ -206,6 +206,38 @@ TEST (ParamsHub, ListenersAddedOrRemovedDuringANotificationAreHandledSafely)
     hub.removeParamListener (&late, 0);
 }
 
+TEST (ParamsHub, AFirstListenerRemovingItselfAndTheNextDoesNotSilenceTheRest)
+{
+    // A non-automatable list has no host parameter in front, so the walk starts on the listener
+    // that leaves (a panel torn down by the value it hears, taking its neighbour with it).
+    TestHub hub;
+    struct Leaving : NaListener
+    {
+        std::function<void()> onValue;
+        void nonAutomatableParamValueChanged (int index, var value) override
+        {
+            NaListener::nonAutomatableParamValueChanged (index, value);
+            onValue();
+        }
+    } first;
+    NaListener second, third, fourth;
+    first.onValue = [&] {
+        hub.removeNonAutomatableParamListener (&first, 0);
+        hub.removeNonAutomatableParamListener (&second, 0);
+    };
+    for (auto* l : std::initializer_list<KvParamsManager::NonAutomatableParamListener*> { &first, &second, &third, &fourth })
+        hub.addNonAutomatableParamListener (l, 0, KvParamsManager::subscribeSilently);
+
+    hub.setNonAutomatableParamValue (nullptr, 0, true);
+
+    EXPECT_EQ (first.heard.size(), 1u);
+    EXPECT_TRUE (second.heard.empty());
+    EXPECT_EQ (third.heard.size(), 1u);
+    EXPECT_EQ (fourth.heard.size(), 1u);
+    hub.removeNonAutomatableParamListener (&third, 0);
+    hub.removeNonAutomatableParamListener (&fourth, 0);
+}
+
 TEST (ParamsHub, ALaterListenerHearsTheNewerValueSetByAnEarlierOne)
 {
     TestHub hub;
