@@ -392,6 +392,10 @@ TEST (SavedState, TheOrderOfSnapshotsAndSettingsDoesNotMatter)
 
     TarnelPluginInstance written;
     TarnelPluginInstance reordered;
+    // Whether a restore opens an undo step depends on the time since the last gesture; one fixed
+    // clock for both keeps "CAN UNDO" out of the comparison.
+    for (auto* instance : { &written, &reordered })
+        instance->getTarnelParamsManager().getUndoManager().setClock ([] { return juce::uint32 { 0 }; });
     restoreState (written, saveState (source.instance));
     restoreState (reordered, bytesOf (tree));
     EXPECT_EQ (saveState (reordered), saveState (written));
