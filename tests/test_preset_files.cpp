@@ -17,7 +17,8 @@ struct TestFolder
     TestFolder() { folder.createDirectory(); }
     ~TestFolder() { folder.deleteRecursively(); }
 
-    File folder{ File::getSpecialLocation (File::tempDirectory).getNonexistentChildFile ("tarnel_presets", "") };
+    // ctest runs these tests as parallel processes: each gets a folder no other can pick.
+    File folder { File::getSpecialLocation (File::tempDirectory).getChildFile ("tarnel_presets_" + Uuid().toString()) };
 };
 
 MemoryBlock stateOf (TarnelPluginInstance& instance)
