@@ -1,7 +1,5 @@
 #include "kv_core/HidNonAutomatableParameter.h"
 
-#include <limits>
-
 namespace juce
 {
 HidNonAutomatableParameter::HidNonAutomatableParameter (KvParamsManager& paramsToUse,
@@ -33,10 +31,7 @@ int HidNonAutomatableParameter::toRaw (const var& value) const
 void HidNonAutomatableParameter::setLastValue (const var& value)
 {
     lastValue = value;
-    // The integer reading, truncated toward zero; -1 for a number no int can hold.
-    const auto number = static_cast<double> (value);
-    const bool fits = number > static_cast<double> (std::numeric_limits<int>::min()) && number < static_cast<double> (std::numeric_limits<int>::max());
-    lastValueAsInt.store (fits ? static_cast<int> (number) : -1);
+    lastRaw.store (toRaw (value));
 }
 
 void HidNonAutomatableParameter::nonAutomatableParamValueChanged (int, var value)

@@ -49,9 +49,10 @@ public:
     bool writePending (uint8* frame);
 
     int getIndex() const noexcept { return index; }
-    // Any thread: the integer reading of the last value heard from the hub or applied from the
-    // unit; -1 before either. The HID thread reads the active bank this way.
-    int getLastValueAsInt() const noexcept { return lastValueAsInt.load(); }
+    // Any thread: the raw value that the last value heard from the hub or applied from the unit
+    // converts to, so what the unit is told; -1 before either. The HID thread reads the active
+    // bank this way.
+    int getLastRaw() const noexcept { return lastRaw.load(); }
     const HidRawExchange& getExchange() const noexcept { return exchange; }
 
 private:
@@ -68,6 +69,6 @@ private:
     HidRawExchange exchange;
     HidEchoWatchdog watchdog;
     var lastValue { -1.0 };
-    std::atomic<int> lastValueAsInt { -1 };
+    std::atomic<int> lastRaw { -1 };
 };
 } // namespace juce

@@ -146,7 +146,7 @@ void TarnelHidBridge::request (ProtocolState state, int revertStep)
 
 int TarnelHidBridge::getActiveSettingsType() const noexcept
 {
-    return paramAbParam->getLastValueAsInt() == 1 ? TarnelHidFieldMap::settingsFrameTypeB : TarnelHidFieldMap::settingsFrameTypeA;
+    return paramAbParam->getLastRaw() > 0 ? TarnelHidFieldMap::settingsFrameTypeB : TarnelHidFieldMap::settingsFrameTypeA;
 }
 
 int TarnelHidBridge::capturedSettingsType() const noexcept

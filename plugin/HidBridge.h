@@ -76,9 +76,9 @@ public:
     int getRevertStep() const noexcept;
     bool hasCapturedFrames() const noexcept { return captured.load(); }
 
-    // The settings frame type (1 bank A, 2 bank B) of the bank the instance has active. Only an
-    // integer reading of 1 selects bank B, as only that value makes the unit switch to it; any
-    // other value of "PARAM AB" means bank A, so no value can silence the settings traffic.
+    // The settings frame type (1 bank A, 2 bank B) of the bank the instance has active: the bank
+    // its "PARAM AB" switches the unit to. Every value selects one of the two, so none can
+    // silence the settings traffic or leave the bridge mirroring a bank the unit does not use.
     int getActiveSettingsType() const noexcept;
 
     const juce::HidAutomatableParameter& getSyncParameter (int index) const { return *hidParams.at (static_cast<size_t> (index)); }

@@ -370,16 +370,25 @@ TEST_F (BridgeTest, AFreezeStartedWhileTheHidThreadIsBusyIsNeverUndone)
     EXPECT_EQ (undone, 0);
 }
 
-TEST_F (BridgeTest, ABankOtherThanZeroOrOneStillCarriesSettings)
+TEST_F (BridgeTest, ABankOtherThanZeroOrOneMirrorsTheBankTheUnitIsSwitchedTo)
 {
-    hub().setNonAutomatableParamValue (nullptr, ParamData::PARAM_AB, 7);
-    attachAndSettle();
-    EXPECT_EQ (bridge->getActiveSettingsType(), 1);
+    // Any "PARAM AB" that is not 0 switches the unit to bank B; the settings follow it there.
+    float output = 3.0f;
+    for (const int bank : { 2, 7, -1 })
+    {
+        SCOPED_TRACE (bank);
+        hub().setNonAutomatableParamValue (nullptr, ParamData::PARAM_AB, bank);
+        attachAndSettle();
+        EXPECT_TRUE (unit.getSwitch (Switch::paramAb));
+        EXPECT_EQ (bridge->getActiveSettingsType(), 2);
 
-    setFromView (ParamData::OUTPUT_1, 6.0f);
-    const auto reply = stepThrough (1);
-    ASSERT_EQ (typeOf (reply), 1);
-    EXPECT_EQ (unit.getControl (Bank::a, 1, Control::output), rawOf (ParamData::OUTPUT_1, 6.0f));
+        output += 1.0f;
+        setFromView (ParamData::OUTPUT_1, output);
+        const auto reply = stepThrough (2);
+        ASSERT_EQ (typeOf (reply), 2);
+        EXPECT_EQ (unit.getControl (Bank::b, 1, Control::output), rawOf (ParamData::OUTPUT_1, output));
+        releaseBridge();
+    }
 }
 
 TEST_F (BridgeTest, AKneeWaitsUntilItsChannelIsInKvMode)

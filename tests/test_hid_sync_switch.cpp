@@ -164,12 +164,12 @@ TEST (HidSyncSwitch, TheActiveBankIsKnownAtOnceAndReadableFromTheHidThread)
     SyncedSwitch bank (hub, ParamData::PARAM_AB, clock, KvParamsManager::notifyOnSubscribe);
 
     int seen = -1;
-    std::thread hid ([&] { seen = bank->getLastValueAsInt(); });
+    std::thread hid ([&] { seen = bank->getLastRaw(); });
     hid.join();
     EXPECT_EQ (seen, 1);
 
     bank.unitShows (0);
-    EXPECT_EQ (bank->getLastValueAsInt(), 0);
+    EXPECT_EQ (bank->getLastRaw(), 0);
 }
 
 TEST (HidSyncSwitch, ValuesMarkedOnAttachAreWrittenWhateverTheUnitShows)
