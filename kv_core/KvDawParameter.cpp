@@ -110,7 +110,9 @@ float KvDawParameter::getValueForText (const String& text) const
     while (t.startsWith ("+"))
         t = t.substring (1).trimStart();
     t = t.initialSectionContainingOnly ("0123456789.,-").replaceCharacter (',', '.');
-    return normalise (range, static_cast<float> (t.getDoubleValue()));
+    // Limited while still a double: a typed number beyond float's range must not be converted.
+    const double number = jlimit (static_cast<double> (range.start), static_cast<double> (range.end), t.getDoubleValue());
+    return normalise (range, static_cast<float> (number));
 }
 
 KvDawParameterChoice::KvDawParameterChoice (KvParamsManager& hubToUse,
@@ -136,7 +138,11 @@ bool KvDawParameterChoice::isDiscrete() const { return true; }
 
 String KvDawParameterChoice::getText (float p, int) const
 {
-    const auto i = static_cast<int> (snap (range, denormalise (range, p)));
+    // A host may ask for the text of any float, NaN included; only a finite value becomes an index.
+    const float real = snap (range, denormalise (range, p));
+    if (! std::isfinite (real))
+        return {};
+    const auto i = static_cast<int> (real);
     return isPositiveAndBelow (i, choices.size()) ? choices[i] : String();
 }
 

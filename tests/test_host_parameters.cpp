@@ -71,6 +71,8 @@ TEST_F (HostParameters, ValuesOfTypedTexts)
         { OUTPUT_1, "-5.00", 0.0f },
         { OUTPUT_1, "loud", 0.25f }, // no digits reads as 0
         { THRESHOLD_1, "99", 1.0f },  // limited to the range
+        { THRESHOLD_1, "1000000000000000000000000000000000000000000000000000", 1.0f }, // beyond float's range
+        { THRESHOLD_1, "-1000000000000000000000000000000000000000000000000000", 0.0f },
         { CHANNEL, "STEREO", 0.0f },
         { CHANNEL, "M/S", 0.5f },
         { CHANNEL, "DUAL", 1.0f },
@@ -80,6 +82,12 @@ TEST_F (HostParameters, ValuesOfTypedTexts)
     };
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ (param (c.index).getValueForText (c.text), c.normalised) << paramName[c.index] << " '" << c.text << "'";
+}
+
+TEST_F (HostParameters, AChoiceShowsNoTextForAValueThatIsNotANumber)
+{
+    EXPECT_EQ (param (CHANNEL).getText (std::numeric_limits<float>::quiet_NaN(), 10), "");
+    EXPECT_EQ (param (ENGAGE_1).getText (std::numeric_limits<float>::quiet_NaN(), 10), "");
 }
 
 TEST_F (HostParameters, KindsStepsAndFlags)
