@@ -279,6 +279,8 @@ private:
         ValueTree tree{ Identifier (*type) };
 
         const auto numProperties = readCount();
+        if (numProperties && *numProperties > limits.maxProperties)
+            return failTree();
         for (int i = 0; numProperties && i < *numProperties && ! failed; ++i)
         {
             // The framework's writer never repeats a name; a repeat would make the framework

@@ -18,6 +18,9 @@ public:
     {
         int maxDepth = 32;      // nesting of trees, and of arrays within property values
         int maxItems = 1 << 16; // trees, properties and array elements together
+        // Properties of one tree: the framework looks a name up by walking the tree's list, so a
+        // tree with tens of thousands of them would take seconds to build.
+        int maxProperties = 256;
     };
 
     static ValueTree read (const void* data, size_t numBytes);

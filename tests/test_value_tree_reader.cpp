@@ -275,3 +275,26 @@ TEST (ValueTreeReader, CapsTheNesting)
     limits.maxDepth = 4;
     EXPECT_FALSE (KvValueTreeReader::read (block.getData(), block.getSize(), limits).isValid());
 }
+
+TEST (ValueTreeReader, CapsThePropertiesOfOneTree)
+{
+    // Distinct names, as the framework's writer would give them; each value is void.
+    const auto treeWith = [] (int numProperties)
+    {
+        Bytes bytes;
+        bytes.text ("T").count (numProperties);
+        for (int i = 0; i < numProperties; ++i)
+            bytes.text (String::toHexString (i).toRawUTF8()).count (0);
+        return bytes.count (0).done();
+    };
+
+    // A crafted block of a few hundred kilobytes: read whole, it would take seconds.
+    EXPECT_FALSE (readBounded (treeWith (60000)).isValid());
+
+    const auto block = treeWith (20);
+    KvValueTreeReader::Limits limits;
+    limits.maxProperties = 20;
+    EXPECT_EQ (KvValueTreeReader::read (block.getData(), block.getSize(), limits).getNumProperties(), 20);
+    limits.maxProperties = 19;
+    EXPECT_FALSE (KvValueTreeReader::read (block.getData(), block.getSize(), limits).isValid());
+}
