@@ -287,6 +287,7 @@ void TarnelHidBridge::hidDeviceReceiveCallback (const uint8* report, int length,
                 {
                     readHidSettingsFrame (initialSettingsFrame.data());
                     out = initialSettingsFrame;
+                    writeCapturedKnees (out.data());
                     send = true;
                     next.revertStep = 4;
                 }
@@ -314,6 +315,19 @@ void TarnelHidBridge::hidDeviceReceiveCallback (const uint8* report, int length,
     std::copy (out.begin(), out.end(), reply + 1);
     replyLength = replySize;
     sentToUnit = true;
+}
+
+void TarnelHidBridge::writeCapturedKnees (uint8* c) const
+{
+    // The unit takes a knee only from a frame that flags it, which a captured frame need not; the
+    // captured knee is written like any knee, by the knee rule for the mode the frame restores.
+    const auto writeKnee = [this, c] (int modeIndex, int kneeIndex)
+    {
+        if (TarnelHidFieldMap::readRaw (initialSettingsFrame.data(), modeIndex) == 0)
+            TarnelHidFieldMap::getLambdaUpdateFrame (kneeIndex) (c, TarnelHidFieldMap::readRaw (initialSettingsFrame.data(), kneeIndex));
+    };
+    writeKnee (ParamData::COMP_MODE_1, ParamData::KNEE_1);
+    writeKnee (ParamData::COMP_MODE_2, ParamData::KNEE_2);
 }
 
 bool TarnelHidBridge::writeSwitches (uint8* c)

@@ -103,6 +103,7 @@ private:
     void readHidSettingsFrame (const juce::uint8* g);
     bool writeHidSettingsFrame (juce::uint8* c);
     bool writeSwitches (juce::uint8* c);
+    void writeCapturedKnees (juce::uint8* c) const;
 
     juce::HidNonAutomatableParameter& makeSwitch (ParamData::NotAutomatableParamEnum naIndex, juce::HidSyncClock& clock);
 

@@ -313,6 +313,31 @@ TEST_F (BridgeTest, RevertSendsTheCapturedFramesAndLoadsThemLikeChangesOnTheUnit
     EXPECT_TRUE (static_cast<bool> (hub().getNonAutomatableParamValue (ParamData::GR_ZOOM)));
 }
 
+TEST_F (BridgeTest, RevertRestoresAKneeTheUnitTakesOnlyWithItsFlag)
+{
+    // Channel 1 was in "KV" when attached, channel 2 in "RQ": only a "KV" knee goes back.
+    unit.turnControl (1, Control::knee, 12);
+    unit.turnControl (2, Control::compMode, 1);
+    unit.turnControl (2, Control::knee, 15);
+    attachAndSettle();
+    ASSERT_EQ (unit.getControl (Bank::a, 1, Control::knee), rawOf (ParamData::KNEE_1, hub().getParamValue (ParamData::KNEE_1)));
+    ASSERT_NE (unit.getControl (Bank::a, 1, Control::knee), 12);
+
+    bridge->revertHardwareSettings();
+    for (int i = 0; i < 16; ++i)
+    {
+        step();
+        pumpPending();
+    }
+    ASSERT_EQ (bridge->getState(), State::mirrorFrames);
+
+    EXPECT_EQ (unit.getControl (Bank::a, 1, Control::knee), 12);
+    EXPECT_EQ (unit.getControl (Bank::a, 2, Control::compMode), 1);
+    for (const int index : { ParamData::KNEE_1, ParamData::KNEE_2 })
+        EXPECT_EQ (rawOf (index, hub().getParamValue (index)), unit.getControl (Bank::a, index == ParamData::KNEE_1 ? 1 : 2, Control::knee))
+            << ParamData::paramName[index] << ": the plug-in shows what the unit holds";
+}
+
 TEST_F (BridgeTest, ARevertBeforeBothFramesAreCapturedDoesNothing)
 {
     attach();
