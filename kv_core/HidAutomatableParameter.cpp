@@ -13,8 +13,7 @@ HidAutomatableParameter::HidAutomatableParameter (KvParamsManager& paramsToUse,
       clock (clockToUse),
       intToFloat (std::move (intToFloatToUse)),
       floatToInt (std::move (floatToIntToUse)),
-      updateFrame (std::move (updateFrameToUse)),
-      watchdog (exchange, clock),
+      field (std::move (updateFrameToUse), clock),
       gestureTimer (clock.createTimer ([this] { gestureTimerFired(); }))
 {
 }
@@ -38,29 +37,23 @@ void HidAutomatableParameter::paramValueChanged (int, float value)
         return;
 
     lastValue.store (value);
-    exchange.offer (floatToInt (value));
+    field.getExchange().offer (floatToInt (value));
 }
 
 void HidAutomatableParameter::markPending (float value)
 {
-    exchange.queue (floatToInt (value));
+    field.getExchange().queue (floatToInt (value));
 }
 
 void HidAutomatableParameter::checkAndSendHidChanges (int raw)
 {
-    if (exchange.readFromUnit (raw) == HidRawExchange::Reading::changedOnUnit)
+    if (field.readFromUnit (raw))
         triggerAsyncUpdate();
 }
 
 bool HidAutomatableParameter::writePending (uint8* frame)
 {
-    const int raw = exchange.takePending();
-    if (raw == HidRawExchange::none)
-        return false;
-
-    updateFrame (frame, raw);
-    watchdog.wrote();
-    return true;
+    return field.writePending (frame);
 }
 
 void HidAutomatableParameter::handleAsyncUpdate()
@@ -81,13 +74,13 @@ void HidAutomatableParameter::handleAsyncUpdate()
     lastHwChangeTimeMs = now;
     gestureTimer->start (static_cast<int> (interval));
 
-    params.setParamValue (this, index, intToFloat (exchange.getReceivedRaw()));
+    params.setParamValue (this, index, intToFloat (field.getExchange().getReceivedRaw()));
 
     // The hub now holds the unit's value (or its nearest legal value, which then goes back to the
     // unit); a hub change queued before it arrived is superseded.
     const float stored = params.getParamValue (index);
     lastValue.store (stored);
-    exchange.offer (floatToInt (stored));
+    field.getExchange().offer (floatToInt (stored));
 }
 
 void HidAutomatableParameter::gestureTimerFired()

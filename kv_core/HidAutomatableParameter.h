@@ -1,9 +1,8 @@
 #pragma once
 
-#include "kv_core/HidEchoWatchdog.h"
 #include "kv_core/HidFieldConverters.h"
-#include "kv_core/HidRawExchange.h"
 #include "kv_core/HidSyncClock.h"
+#include "kv_core/HidSyncedField.h"
 #include "kv_core/KvParamsManager.h"
 
 #include <atomic>
@@ -62,7 +61,7 @@ public:
     int getIndex() const noexcept { return index; }
     // Any thread: the last value heard from the hub or applied from the unit; -1 before either.
     float getLastValue() const noexcept { return lastValue.load(); }
-    const HidRawExchange& getExchange() const noexcept { return exchange; }
+    const HidRawExchange& getExchange() const noexcept { return field.getExchange(); }
 
 private:
     void handleAsyncUpdate() override;
@@ -73,10 +72,8 @@ private:
     HidSyncClock& clock;
     const HidIntToFloat intToFloat;
     const HidFloatToInt floatToInt;
-    const HidUpdateFrame updateFrame;
 
-    HidRawExchange exchange;
-    HidEchoWatchdog watchdog;
+    HidSyncedField field;
     std::atomic<float> lastValue { -1.0f };
     bool gestureActive = false;
     int64 lastHwChangeTimeMs = 0;

@@ -12,8 +12,7 @@ HidNonAutomatableParameter::HidNonAutomatableParameter (KvParamsManager& paramsT
       index (naIndex),
       intToVar (std::move (intToVarToUse)),
       varToInt (std::move (varToIntToUse)),
-      updateFrame (std::move (updateFrameToUse)),
-      watchdog (exchange, clock)
+      field (std::move (updateFrameToUse), clock)
 {
 }
 
@@ -40,38 +39,32 @@ void HidNonAutomatableParameter::nonAutomatableParamValueChanged (int, var value
         return;
 
     setLastValue (value);
-    exchange.offer (toRaw (value));
+    field.getExchange().offer (toRaw (value));
 }
 
 void HidNonAutomatableParameter::markPending (const var& value)
 {
-    exchange.queue (toRaw (value));
+    field.getExchange().queue (toRaw (value));
 }
 
 void HidNonAutomatableParameter::checkAndSendHidChanges (int raw)
 {
-    if (exchange.readFromUnit (raw) == HidRawExchange::Reading::changedOnUnit)
+    if (field.readFromUnit (raw))
         triggerAsyncUpdate();
 }
 
 bool HidNonAutomatableParameter::writePending (uint8* frame)
 {
-    const int raw = exchange.takePending();
-    if (raw == HidRawExchange::none)
-        return false;
-
-    updateFrame (frame, raw);
-    watchdog.wrote();
-    return true;
+    return field.writePending (frame);
 }
 
 void HidNonAutomatableParameter::handleAsyncUpdate()
 {
-    const auto asFloat = static_cast<float> (static_cast<double> (intToVar (exchange.getReceivedRaw())));
+    const auto asFloat = static_cast<float> (static_cast<double> (intToVar (field.getExchange().getReceivedRaw())));
     setLastValue (var (static_cast<double> (asFloat)));
     params.setNonAutomatableParamValue (this, index, lastValue);
 
     // The hub now holds the unit's value; a hub change queued before it arrived is superseded.
-    exchange.offer (toRaw (lastValue));
+    field.getExchange().offer (toRaw (lastValue));
 }
 } // namespace juce

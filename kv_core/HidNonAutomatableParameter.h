@@ -1,9 +1,8 @@
 #pragma once
 
-#include "kv_core/HidEchoWatchdog.h"
 #include "kv_core/HidFieldConverters.h"
-#include "kv_core/HidRawExchange.h"
 #include "kv_core/HidSyncClock.h"
+#include "kv_core/HidSyncedField.h"
 #include "kv_core/KvParamsManager.h"
 
 #include <atomic>
@@ -53,7 +52,7 @@ public:
     // converts to, so what the unit is told; -1 before either. The HID thread reads the active
     // bank this way.
     int getLastRaw() const noexcept { return lastRaw.load(); }
-    const HidRawExchange& getExchange() const noexcept { return exchange; }
+    const HidRawExchange& getExchange() const noexcept { return field.getExchange(); }
 
 private:
     void handleAsyncUpdate() override;
@@ -64,10 +63,8 @@ private:
     const int index;
     const HidIntToVar intToVar;
     const HidVarToInt varToInt;
-    const HidUpdateFrame updateFrame;
 
-    HidRawExchange exchange;
-    HidEchoWatchdog watchdog;
+    HidSyncedField field;
     var lastValue { -1.0 };
     std::atomic<int> lastRaw { -1 };
 };

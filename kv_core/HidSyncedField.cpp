@@ -1,0 +1,26 @@
+#include "kv_core/HidSyncedField.h"
+
+namespace juce
+{
+HidSyncedField::HidSyncedField (HidUpdateFrame updateFrameToUse, HidSyncClock& clock)
+    : updateFrame (std::move (updateFrameToUse)),
+      watchdog (exchange, clock)
+{
+}
+
+bool HidSyncedField::readFromUnit (int raw) noexcept
+{
+    return exchange.readFromUnit (raw) == HidRawExchange::Reading::changedOnUnit;
+}
+
+bool HidSyncedField::writePending (uint8* frame)
+{
+    const int raw = exchange.takePending();
+    if (raw == HidRawExchange::none)
+        return false;
+
+    updateFrame (frame, raw);
+    watchdog.wrote();
+    return true;
+}
+} // namespace juce
