@@ -30,7 +30,8 @@ constexpr uint32 legacyChunkMagic = 0x21324356;
 constexpr size_t legacyChunkHeaderBytes = 8;
 // The chunk of earlier releases holds one element per automatable value under one root; a text
 // with more tags than this is not one, and the framework's recursive XML parser never sees it.
-constexpr int maxLegacyChunkTags = 1024;
+// Nesting as deep as the tags allow must fit the small stack of a host's thread.
+constexpr int maxLegacyChunkTags = 256;
 
 // The view types and scale factors the main menu can set.
 constexpr int firstViewType = GuiEnums::basicControls;

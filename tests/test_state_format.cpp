@@ -564,6 +564,47 @@ TEST (LegacyChunk, ALengthFieldBeyondTheBlockReadsTheTextThatIsThere)
     EXPECT_EQ (chunk->viewType, 2);
 }
 
+// Hosts may hand the state over on a thread of their own with a small stack: a chunk nested as
+// deep as its length allows is refused before the framework's recursive parser walks it, while a
+// whole chunk of an earlier release still reads there.
+TEST (LegacyChunk, IsReadOnAHostThreadWithASmallStack)
+{
+    String nested ("<KVTARNEL>");
+    for (int i = 0; i < 1000; ++i)
+        nested << "<a>";
+
+    String whole ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<KVTARNEL SCALE_FACTOR=\"0.5\" VIEW_TYPE=\"3\">");
+    for (int i = 0; i < numParams; ++i)
+        whole << "<PARAM PARAM_ID=\"" << i << "\" VALUE=\"" << paramInfo[i].defaultValue << "\"/>";
+    whole << "</KVTARNEL>";
+
+    struct HostThread : public Thread
+    {
+        explicit HostThread (MemoryBlock blockToRead)
+            : Thread ("host", 192 * 1024),
+              block (std::move (blockToRead))
+        {
+        }
+        void run() override { chunk = readChunk (block); }
+
+        MemoryBlock block;
+        std::optional<TarnelStateFormat::LegacyChunk> chunk;
+    };
+
+    HostThread deep (legacyChunk (nested));
+    HostThread real (legacyChunk (whole));
+    for (auto* thread : { &deep, &real })
+    {
+        ASSERT_TRUE (thread->startThread());
+        ASSERT_TRUE (thread->waitForThreadToExit (10000));
+    }
+
+    EXPECT_FALSE (deep.chunk.has_value());
+    ASSERT_TRUE (real.chunk.has_value());
+    EXPECT_EQ (real.chunk->values.size(), static_cast<size_t> (numParams));
+    EXPECT_EQ (real.chunk->viewType, 3);
+}
+
 TEST (LegacyTree, SetsTheLiveValuesBySnapshotZerosPositions)
 {
     // "PARAM_ID" deliberately wrong: positions count, ids do not. 70 children: the last 8 change nothing.
