@@ -18,7 +18,8 @@ using Frame = std::array<juce::uint8, TarnelHidFieldMap::frameSize>;
 // The synchronised controls of one attached unit, registered with the hub like the bridge does.
 struct Controls
 {
-    explicit Controls (TarnelParamsManager& h) : hub (h)
+    explicit Controls (TarnelParamsManager& h)
+        : hub (h)
     {
         for (int i = ParamData::CHANNEL; i < ParamData::numParams; ++i)
         {

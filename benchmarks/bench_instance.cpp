@@ -31,10 +31,12 @@ void hostWriteBurst (benchmark::State& state)
     for (auto _ : state)
     {
         flip = flip > 0.5f ? 0.25f : 0.75f;
-        std::thread host ([&] {
-            for (auto* p : params)
-                p->setValue (flip);
-        });
+        std::thread host (
+            [&]
+            {
+                for (auto* p : params)
+                    p->setValue (flip);
+            });
         host.join();
 
         // THRESHOLD 2 is written last; -35..5, step 0.1

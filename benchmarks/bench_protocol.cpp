@@ -58,7 +58,7 @@ public:
     const uint8* replyFrame() const { return reply.data() + 1; }
 
     TarnelPluginInstance instance;
-    juce::SimulatedUnit unit{ 258 };
+    juce::SimulatedUnit unit { 258 };
     std::unique_ptr<TarnelHidBridge> bridge;
     std::vector<uint8> report;
     std::vector<uint8> reply = std::vector<uint8> (TarnelHidBridge::replySize);
@@ -111,7 +111,7 @@ BENCHMARK (settingsFramesUntilAUserChangeIsCarried)->Unit (benchmark::kMicroseco
 // between two values from one recall to the next.
 std::array<std::array<float, ParamData::numParams>, 2> twoDifferentSettings()
 {
-    std::array<std::array<float, ParamData::numParams>, 2> sets{};
+    std::array<std::array<float, ParamData::numParams>, 2> sets {};
     for (int i = ParamData::CHANNEL; i < ParamData::numParams; ++i)
     {
         const auto& info = ParamData::paramInfo[i];

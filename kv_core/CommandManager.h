@@ -10,7 +10,10 @@ namespace juce
 class KvCommand
 {
 public:
-    explicit KvCommand (const Identifier& commandId) : id (commandId) {}
+    explicit KvCommand (const Identifier& commandId)
+        : id (commandId)
+    {
+    }
     virtual ~KvCommand() = default;
 
     const Identifier id;
@@ -53,7 +56,10 @@ private:
     class CommandAsyncCallback : public AsyncUpdater
     {
     public:
-        explicit CommandAsyncCallback (CommandManager& ownerToUse) : owner (ownerToUse) {}
+        explicit CommandAsyncCallback (CommandManager& ownerToUse)
+            : owner (ownerToUse)
+        {
+        }
         ~CommandAsyncCallback() override;
         void handleAsyncUpdate() override;
 

@@ -26,8 +26,7 @@ namespace juce
 //
 // The owner registers the object with the hub (silently) and removes it before destroying it; the
 // hub must outlive it, and the HID thread must have stopped calling it before it is destroyed.
-class HidAutomatableParameter final : public KvParamsManager::AutomatableParamListener,
-                                      private AsyncUpdater
+class HidAutomatableParameter final : public KvParamsManager::AutomatableParamListener, private AsyncUpdater
 {
 public:
     static constexpr int firstGestureMs = 300;

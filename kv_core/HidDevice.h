@@ -88,7 +88,7 @@ public:
     };
 
     PlatformDevice platformDevice;
-    std::atomic<int> state{ idle };
+    std::atomic<int> state { idle };
     int64 serial = -1; // the unit's serial number once read; -1 until then
 
 private:

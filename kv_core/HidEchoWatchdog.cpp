@@ -3,7 +3,9 @@
 namespace juce
 {
 HidEchoWatchdog::HidEchoWatchdog (HidRawExchange& exchangeToUse, HidSyncClock& clockToUse)
-    : exchange (exchangeToUse), clock (clockToUse), timer (clock.createTimer ([this] { timerFired(); }))
+    : exchange (exchangeToUse),
+      clock (clockToUse),
+      timer (clock.createTimer ([this] { timerFired(); }))
 {
 }
 
@@ -40,13 +42,10 @@ void HidEchoWatchdog::timerFired()
     switch (exchange.watchdog())
     {
         case HidRawExchange::WatchdogStep::idle:
-        case HidRawExchange::WatchdogStep::confirmed:
-            disarm();
-            return;
+        case HidRawExchange::WatchdogStep::confirmed: disarm(); return;
 
         case HidRawExchange::WatchdogStep::queuedAgain:
-        case HidRawExchange::WatchdogStep::newerPending:
-            break;
+        case HidRawExchange::WatchdogStep::newerPending: break;
     }
 
     // Keep looking every period for as long as nobody writes the value.

@@ -83,7 +83,7 @@ private:
     void restartSettleTimer();
 
     std::shared_ptr<CriticalSection> registryLock;
-    std::atomic<uint32> lastDeviceChange{ 0 };
+    std::atomic<uint32> lastDeviceChange { 0 };
 
 protected:
     std::unique_ptr<HidIO> io;

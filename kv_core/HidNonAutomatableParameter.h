@@ -20,8 +20,7 @@ namespace juce
 //
 // The owner registers the object with the hub and removes it before destroying it; the hub must
 // outlive it, and the HID thread must have stopped calling it before it is destroyed.
-class HidNonAutomatableParameter final : public KvParamsManager::NonAutomatableParamListener,
-                                         private AsyncUpdater
+class HidNonAutomatableParameter final : public KvParamsManager::NonAutomatableParamListener, private AsyncUpdater
 {
 public:
     HidNonAutomatableParameter (KvParamsManager& params,

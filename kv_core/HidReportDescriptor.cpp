@@ -20,7 +20,7 @@ constexpr int tagPop = 11;
 constexpr uint8 longItemPrefix = 0xFE;
 
 // Beyond this a report is absurd; sums saturate here so nothing overflows.
-constexpr uint64 bitLimit = uint64{ 1 } << 32;
+constexpr uint64 bitLimit = uint64 { 1 } << 32;
 constexpr size_t maxPushDepth = 32;
 
 struct GlobalState
@@ -32,7 +32,7 @@ struct GlobalState
 
 struct Totals
 {
-    std::array<uint64, 256> bits{};
+    std::array<uint64, 256> bits {};
     bool any = false;
 
     void add (uint32 reportId, uint64 size, uint64 count)

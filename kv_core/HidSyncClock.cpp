@@ -4,11 +4,13 @@ namespace juce
 {
 namespace
 {
-class SystemTimer final : public HidSyncClock::Timer,
-                          private juce::Timer
+class SystemTimer final : public HidSyncClock::Timer, private juce::Timer
 {
 public:
-    explicit SystemTimer (std::function<void()> callbackToUse) : callback (std::move (callbackToUse)) {}
+    explicit SystemTimer (std::function<void()> callbackToUse)
+        : callback (std::move (callbackToUse))
+    {
+    }
     ~SystemTimer() override { stopTimer(); }
 
     void start (int intervalMs) override { startTimer (intervalMs); }

@@ -148,7 +148,7 @@ struct HidrawPlatform::Monitor
 };
 
 HidrawPlatform::HidrawPlatform()
-    : HidrawPlatform (Options{})
+    : HidrawPlatform (Options {})
 {
 }
 
@@ -486,7 +486,7 @@ void HidrawPlatform::readSizes (Device& device)
     int size = 0;
     if (device.fd >= 0 && ::ioctl (device.fd, HIDIOCGRDESCSIZE, &size) == 0 && size > 0 && static_cast<size_t> (size) <= maxDescriptorSize)
     {
-        hidraw_report_descriptor fromDevice{};
+        hidraw_report_descriptor fromDevice {};
         fromDevice.size = static_cast<__u32> (size);
         if (::ioctl (device.fd, HIDIOCGRDESC, &fromDevice) == 0)
             descriptor.assign (fromDevice.value, fromDevice.value + size);

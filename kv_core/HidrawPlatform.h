@@ -25,8 +25,8 @@ class HidrawPlatform : public HidPlatform
 public:
     struct Options
     {
-        File sysfsRoot{ "/sys" };
-        File deviceDirectory{ "/dev" };
+        File sysfsRoot { "/sys" };
+        File deviceDirectory { "/dev" };
         bool useUdevMonitor = true;
         int rescanIntervalMs = 1000; // only without a udev monitor
         // Opens a device node; returns a descriptor or -1 with errno set.

@@ -91,11 +91,26 @@ void KvDawParameter::paramGestureChanged (int, bool starting)
         endChangeGesture();
 }
 
-float KvDawParameter::getDefaultValue() const { return normalisedDefault; }
-String KvDawParameter::getName (int) const { return name; }
-String KvDawParameter::getLabel() const { return label; }
-bool KvDawParameter::isMetaParameter() const { return true; }
-AudioProcessorParameter::Category KvDawParameter::getCategory() const { return category; }
+float KvDawParameter::getDefaultValue() const
+{
+    return normalisedDefault;
+}
+String KvDawParameter::getName (int) const
+{
+    return name;
+}
+String KvDawParameter::getLabel() const
+{
+    return label;
+}
+bool KvDawParameter::isMetaParameter() const
+{
+    return true;
+}
+AudioProcessorParameter::Category KvDawParameter::getCategory() const
+{
+    return category;
+}
 
 String KvDawParameter::getText (float p, int) const
 {
@@ -133,8 +148,14 @@ KvDawParameterChoice::KvDawParameterChoice (KvParamsManager& hubToUse,
 {
 }
 
-int KvDawParameterChoice::getNumSteps() const { return choices.size(); }
-bool KvDawParameterChoice::isDiscrete() const { return true; }
+int KvDawParameterChoice::getNumSteps() const
+{
+    return choices.size();
+}
+bool KvDawParameterChoice::isDiscrete() const
+{
+    return true;
+}
 
 String KvDawParameterChoice::getText (float p, int) const
 {
@@ -164,5 +185,8 @@ KvDawParameterBool::KvDawParameterBool (KvParamsManager& hubToUse,
 {
 }
 
-bool KvDawParameterBool::isBoolean() const { return true; }
+bool KvDawParameterBool::isBoolean() const
+{
+    return true;
+}
 } // namespace juce

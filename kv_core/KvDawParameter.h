@@ -12,9 +12,7 @@ namespace juce
 //
 // It carries an identifier (its name) because formats that key parameters by identifier would
 // otherwise derive clashing keys from the index; hosts that key by index keep doing so.
-class KvDawParameter : public AudioProcessorParameterWithID,
-                       private AsyncUpdater,
-                       public KvParamsManager::AutomatableParamListener
+class KvDawParameter : public AudioProcessorParameterWithID, private AsyncUpdater, public KvParamsManager::AutomatableParamListener
 {
 public:
     KvDawParameter (KvParamsManager& hub,

@@ -8,8 +8,7 @@ namespace juce
 // An ordered list of listeners that can be walked while the callbacks add or remove listeners:
 // a listener added during a walk is called in the same walk, a removed one is never called again,
 // and removing one never makes the walk skip another.
-template <typename ListenerType>
-class KvListenerList
+template <typename ListenerType> class KvListenerList
 {
 public:
     // Appends unless already present; returns false when it was there.
@@ -36,19 +35,14 @@ public:
         }
     }
 
-    bool contains (ListenerType* listener) const
-    {
-        return std::find (listeners.begin(), listeners.end(), listener) != listeners.end();
-    }
+    bool contains (ListenerType* listener) const { return std::find (listeners.begin(), listeners.end(), listener) != listeners.end(); }
 
     size_t size() const noexcept { return listeners.size(); }
     ListenerType* operator[] (size_t i) const noexcept { return listeners[i]; }
 
-    template <typename Callback>
-    void call (Callback&& callback) { callExcluding (nullptr, callback); }
+    template <typename Callback> void call (Callback&& callback) { callExcluding (nullptr, callback); }
 
-    template <typename Callback>
-    void callExcluding (const void* excluded, Callback&& callback)
+    template <typename Callback> void callExcluding (const void* excluded, Callback&& callback)
     {
         Walk walk (*this);
         for (walk.position = 0; static_cast<size_t> (walk.position) < listeners.size(); ++walk.position)
@@ -62,7 +56,11 @@ public:
 private:
     struct Walk
     {
-        explicit Walk (KvListenerList& l) : list (l) { list.walks.push_back (this); }
+        explicit Walk (KvListenerList& l)
+            : list (l)
+        {
+            list.walks.push_back (this);
+        }
         ~Walk() { list.walks.erase (std::find (list.walks.begin(), list.walks.end(), this)); }
         Walk (const Walk&) = delete;
         Walk& operator= (const Walk&) = delete;

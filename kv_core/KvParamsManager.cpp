@@ -4,7 +4,10 @@
 
 namespace juce
 {
-KvParamsManager::KvParamsManager (KvPluginInstance* ownerToUse) : owner (ownerToUse) {}
+KvParamsManager::KvParamsManager (KvPluginInstance* ownerToUse)
+    : owner (ownerToUse)
+{
+}
 
 KvParamsManager::~KvParamsManager()
 {

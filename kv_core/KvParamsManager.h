@@ -113,6 +113,5 @@ private:
 protected:
     std::vector<std::unique_ptr<AutomatableParameter>> automatableParams;
     std::vector<std::unique_ptr<NonAutomatableParameter>> nonAutomatableParams;
-
 };
 } // namespace juce

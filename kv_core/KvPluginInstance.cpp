@@ -3,7 +3,8 @@
 namespace juce
 {
 KvPluginInstance::KvPluginInstance (std::unique_ptr<KvParamsManager> hub, const BusesProperties& buses)
-    : AudioProcessor (buses), paramsManager (std::move (hub))
+    : AudioProcessor (buses),
+      paramsManager (std::move (hub))
 {
     // Index order is the order in which the host lists the parameters.
     for (auto& parameter : paramsManager->releaseHostParameters())
@@ -15,18 +16,42 @@ KvPluginInstance::~KvPluginInstance()
     paramsManager.reset();
 }
 
-const String KvPluginInstance::getName() const { return "KV Tarnel"; }
+const String KvPluginInstance::getName() const
+{
+    return "KV Tarnel";
+}
 void KvPluginInstance::prepareToPlay (double, int) {}
 void KvPluginInstance::releaseResources() {}
 void KvPluginInstance::processBlock (AudioBuffer<float>&, MidiBuffer&) {}
-double KvPluginInstance::getTailLengthSeconds() const { return 0.0; }
-bool KvPluginInstance::acceptsMidi() const { return false; }
-bool KvPluginInstance::producesMidi() const { return false; }
-bool KvPluginInstance::isMidiEffect() const { return false; }
-int KvPluginInstance::getNumPrograms() { return 1; }
-int KvPluginInstance::getCurrentProgram() { return 0; }
+double KvPluginInstance::getTailLengthSeconds() const
+{
+    return 0.0;
+}
+bool KvPluginInstance::acceptsMidi() const
+{
+    return false;
+}
+bool KvPluginInstance::producesMidi() const
+{
+    return false;
+}
+bool KvPluginInstance::isMidiEffect() const
+{
+    return false;
+}
+int KvPluginInstance::getNumPrograms()
+{
+    return 1;
+}
+int KvPluginInstance::getCurrentProgram()
+{
+    return 0;
+}
 void KvPluginInstance::setCurrentProgram (int) {}
-const String KvPluginInstance::getProgramName (int) { return {}; }
+const String KvPluginInstance::getProgramName (int)
+{
+    return {};
+}
 void KvPluginInstance::changeProgramName (int, const String&) {}
 void KvPluginInstance::getStateInformation (MemoryBlock&) {}
 void KvPluginInstance::getCurrentProgramStateInformation (MemoryBlock&) {}

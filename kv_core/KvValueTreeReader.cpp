@@ -276,7 +276,7 @@ private:
             return {};
         }
 
-        ValueTree tree{ Identifier (*type) };
+        ValueTree tree { Identifier (*type) };
 
         const auto numProperties = readCount();
         if (numProperties && *numProperties > limits.maxProperties)

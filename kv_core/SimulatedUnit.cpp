@@ -140,7 +140,7 @@ std::vector<uint8> SimulatedUnit::nextInputReport()
     if (faults.noMainFrames && cyclePosition % 2 == 0)
         cyclePosition = (cyclePosition + 1) % 4;
 
-    Frame frame{};
+    Frame frame {};
     switch (cyclePosition)
     {
         case 1: frame = buildSettingsFrame (Bank::a); break;
@@ -291,7 +291,7 @@ SimulatedUnit::Faults SimulatedUnit::getFaults() const
 
 SimulatedUnit::Frame SimulatedUnit::buildMainFrame() const
 {
-    Frame frame{};
+    Frame frame {};
     for (int i = 0; i < frameSize; ++i)
         frame[static_cast<size_t> (i)] = isDefinedMainByte (i) ? 0 : fillerByte (i);
 

@@ -159,9 +159,9 @@ private:
     const int reportIntervalMs;
 
     mutable std::mutex lock;
-    std::array<Frame, 2> settings{};
-    std::array<int, numMeters> meters{};
-    std::array<bool, 6> switches{};
+    std::array<Frame, 2> settings {};
+    std::array<int, numMeters> meters {};
+    std::array<bool, 6> switches {};
     int meterCounter = 0;
     int cyclePosition = 0;
     std::vector<Sweep> sweeps;

@@ -3,7 +3,8 @@
 namespace juce
 {
 ThreadBarierNonAutomatableParameter::ThreadBarierNonAutomatableParameter (KvParamsManager& paramsToUse, int naIndex)
-    : params (paramsToUse), index (naIndex)
+    : params (paramsToUse),
+      index (naIndex)
 {
 }
 

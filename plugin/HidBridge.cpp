@@ -192,7 +192,7 @@ void TarnelHidBridge::hidDeviceReceiveCallback (const uint8* report, int length,
     const auto word = protocol.load();
     const auto current = unpack (word);
     auto next = current;
-    Frame out{};
+    Frame out {};
     bool send = false;
 
     switch (current.state)
@@ -404,7 +404,7 @@ void TarnelHidBridge::beginLoadingPreset()
                                 before != ProtocolState::pushMainFrame && before != ProtocolState::pushSettingsFrame;
     if (attachPushDone && static_cast<bool> (params.getNonAutomatableParamValue (ParamData::IS_CONNECTED)))
     {
-        Frame scratch{};
+        Frame scratch {};
         writeSwitches (scratch.data());
         writeHidSettingsFrame (scratch.data());
     }

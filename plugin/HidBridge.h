@@ -110,24 +110,24 @@ private:
     TarnelPluginInstance& instance;
     juce::KvParamsManager& params;
 
-    Frame lastSettingsFrame{};
-    Frame lastMainFrame{};
+    Frame lastSettingsFrame {};
+    Frame lastMainFrame {};
     std::vector<std::unique_ptr<juce::HidAutomatableParameter>> hidParams;
     std::vector<std::unique_ptr<juce::ThreadBarierNonAutomatableParameter>> meterParams;
     std::unique_ptr<juce::ThreadBarierNonAutomatableParameter> isConnectedParam;
     // In member order "PARAM AB", "CHANNEL SELECTED", "SIDECHAIN LISTEN", "CHANNEL FOCUS",
     // "LINKED ENGAGE", "GR ZOOM"; switchOrder holds them in the order frames are handled.
     std::vector<std::unique_ptr<juce::HidNonAutomatableParameter>> switchParams;
-    std::array<juce::HidNonAutomatableParameter*, 6> switchOrder{};
+    std::array<juce::HidNonAutomatableParameter*, 6> switchOrder {};
     juce::HidNonAutomatableParameter* paramAbParam = nullptr;
     int lastMeterMarker = -1;
 
     std::atomic<juce::uint32> protocol;
 
     // HID thread only, apart from `captured`.
-    Frame initialMainFrame{};
-    Frame initialSettingsFrame{};
+    Frame initialMainFrame {};
+    Frame initialSettingsFrame {};
     int captureStage = 0; // 0 waits for the main frame, 1 for the settings frame, 2 done
     bool sentToUnit = false;
-    std::atomic<bool> captured{ false };
+    std::atomic<bool> captured { false };
 };

@@ -19,11 +19,11 @@ enum class Width
 // How the field's content becomes a whole number of the control's units.
 enum class Coding
 {
-    plain,    // the content itself
-    flag,     // 1 when any bit of the mask is set
-    shifted,  // the masked bits shifted down
-    signed8,  // two's complement byte, 128 still positive
-    signed16  // two's complement word, 32768 still positive
+    plain,   // the content itself
+    flag,    // 1 when any bit of the mask is set
+    shifted, // the masked bits shifted down
+    signed8, // two's complement byte, 128 still positive
+    signed16 // two's complement word, 32768 still positive
 };
 
 struct Field
@@ -124,7 +124,8 @@ PlacedField placeField (int index)
 // Looked up once per index, since the settings-frame reader runs for every field of every frame.
 const std::array<PlacedField, ParamData::numParams>& placedFields()
 {
-    static const auto table = [] {
+    static const auto table = []
+    {
         std::array<PlacedField, ParamData::numParams> t {};
         for (int i = 0; i < ParamData::numParams; ++i)
             t[static_cast<size_t> (i)] = placeField (i);
@@ -240,7 +241,7 @@ struct SwitchField
 {
     int byte = -1;
     uint8 mask = 0;
-    bool decodesToInt = false; // else to a bool
+    bool decodesToInt = false;      // else to a bool
     bool encodesIntegerOne = false; // set only for an integer reading of 1, else for any true reading
 };
 
@@ -259,7 +260,8 @@ SwitchField switchField (int naIndex) noexcept
 }
 
 // Input words start on even bytes, output words on odd ones, gain reduction on even ones again.
-constexpr std::array<int, TarnelHidFieldMap::numMeters> meterOffsets { 12, 14, 16, 18, 20, 22, 24, 26, 29, 31, 33, 35, 37, 39, 41, 43, 46, 48 };
+constexpr std::array<int, TarnelHidFieldMap::numMeters> meterOffsets { 12, 14, 16, 18, 20, 22, 24, 26, 29,
+                                                                       31, 33, 35, 37, 39, 41, 43, 46, 48 };
 } // namespace
 
 int TarnelHidFieldMap::getSerialNumber (const uint8* frame) noexcept
@@ -322,7 +324,8 @@ HidIntToFloat TarnelHidFieldMap::getLambdaHidIntToFloat (int index)
 
     // Inside the parameter's range the value is the hub's own grid value for that number, so the
     // hub stores it unchanged; outside it is the plain number, which the hub then limits.
-    return [field, range = hubRange (index)] (int raw) {
+    return [field, range = hubRange (index)] (int raw)
+    {
         const double exact = scaleUp (rawToNumber (field, raw), field.exponent) + field.offset;
         const auto value = static_cast<float> (exact);
         if (exact < static_cast<double> (range.start) || exact > static_cast<double> (range.end))
@@ -341,7 +344,8 @@ HidFloatToInt TarnelHidFieldMap::getLambdaHidFloatToInt (int index)
     if (field.coding == Coding::flag)
         return [field] (float value) { return std::isnan (value) ? -1 : (value > 0.5f ? static_cast<int> (field.mask) : 0); };
 
-    return [field, limits = numberLimits (field)] (float value) {
+    return [field, limits = numberLimits (field)] (float value)
+    {
         if (std::isnan (value))
             return -1;
         const double number = scaleDown (static_cast<double> (value) - field.offset, field.exponent);
@@ -357,7 +361,8 @@ HidUpdateFrame TarnelHidFieldMap::getLambdaUpdateFrame (int index)
     const auto field = placed.field;
 
     if (index == ParamData::CHANNEL)
-        return [keep = field.keep] (uint8* frame, int raw) {
+        return [keep = field.keep] (uint8* frame, int raw)
+        {
             if (raw < 0)
                 return;
             writeBits (frame, channelBlockStart1, keep, raw);
@@ -365,7 +370,8 @@ HidUpdateFrame TarnelHidFieldMap::getLambdaUpdateFrame (int index)
         };
 
     if (index == ParamData::KNEE_1 || index == ParamData::KNEE_2)
-        return [byte, flagByte = byte - field.blockOffset + 1] (uint8* frame, int raw) {
+        return [byte, flagByte = byte - field.blockOffset + 1] (uint8* frame, int raw)
+        {
             if (raw < 0)
                 return;
             frame[byte] = static_cast<uint8> (raw & 0xff);
@@ -375,17 +381,20 @@ HidUpdateFrame TarnelHidFieldMap::getLambdaUpdateFrame (int index)
     switch (field.width)
     {
         case Width::bits:
-            return [byte, keep = field.keep] (uint8* frame, int raw) {
+            return [byte, keep = field.keep] (uint8* frame, int raw)
+            {
                 if (raw >= 0)
                     writeBits (frame, byte, keep, raw);
             };
         case Width::byte:
-            return [byte] (uint8* frame, int raw) {
+            return [byte] (uint8* frame, int raw)
+            {
                 if (raw >= 0)
                     frame[byte] = static_cast<uint8> (raw & 0xff);
             };
         case Width::word:
-            return [byte] (uint8* frame, int raw) {
+            return [byte] (uint8* frame, int raw)
+            {
                 if (raw < 0)
                     return;
                 frame[byte] = static_cast<uint8> ((raw >> 8) & 0xff);
@@ -412,7 +421,8 @@ HidVarToInt TarnelHidFieldMap::getNonAutomatableLambdaHidFloatToInt (int naIndex
     if (s.byte < 0)
         return [] (const var&) { return -1; };
     if (s.encodesIntegerOne)
-        return [mask = s.mask] (const var& value) {
+        return [mask = s.mask] (const var& value)
+        {
             // An integer reading of 1, that is a number from 1 up to (not including) 2.
             const auto number = static_cast<double> (value);
             return number >= 1.0 && number < 2.0 ? static_cast<int> (mask) : 0;
@@ -425,7 +435,8 @@ HidUpdateFrame TarnelHidFieldMap::getNonAutomatableLambdaUpdateFrame (int naInde
     const auto s = switchField (naIndex);
     if (s.byte < 0)
         return [] (uint8*, int) {};
-    return [byte = s.byte, keep = static_cast<uint8> (~s.mask)] (uint8* frame, int raw) {
+    return [byte = s.byte, keep = static_cast<uint8> (~s.mask)] (uint8* frame, int raw)
+    {
         if (raw >= 0)
             writeBits (frame, byte, keep, raw);
     };

@@ -32,10 +32,9 @@ public:
     static constexpr int serialNumberOffset = 1;
 
     // The six switches of main frames and the 18 meter values, in frame order.
-    static constexpr std::array<ParamData::NotAutomatableParamEnum, 6> switches {
-        ParamData::PARAM_AB,         ParamData::CHANNEL_SELECTED, ParamData::CHANNEL_FOCUS,
-        ParamData::SIDECHAIN_LISTEN, ParamData::LINKED_ENGAGE,    ParamData::GR_ZOOM
-    };
+    static constexpr std::array<ParamData::NotAutomatableParamEnum, 6> switches { ParamData::PARAM_AB,      ParamData::CHANNEL_SELECTED,
+                                                                                  ParamData::CHANNEL_FOCUS, ParamData::SIDECHAIN_LISTEN,
+                                                                                  ParamData::LINKED_ENGAGE, ParamData::GR_ZOOM };
     static constexpr int numMeters = 18;
 
     static int getFrameType (const juce::uint8* frame) noexcept { return frame[0] & 0x0f; }

@@ -99,7 +99,7 @@ private:
 
     juce::HidSyncClock& clock;
     std::unique_ptr<juce::HidSyncClock::Timer> probeTimer;
-    std::atomic<juce::int64> probeStartedMs{ 0 };
+    std::atomic<juce::int64> probeStartedMs { 0 };
 
     // Guarded by the registry lock.
     std::vector<std::unique_ptr<HardwareConnection>> connections;

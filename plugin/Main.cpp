@@ -2,9 +2,9 @@
 
 #include "plugin/HidBridge.h"
 #include "plugin/HidConnection.h"
+#include "plugin/ParameterTools.h"
 #include "plugin/ParamsManager.h"
 #include "plugin/PresetFiles.h"
-#include "plugin/ParameterTools.h"
 
 #include <limits>
 
@@ -12,7 +12,11 @@ using namespace juce;
 
 namespace juce
 {
-AsyncNaParam::AsyncNaParam (KvParamsManager& hub, int indexToUse) : paramsManager (hub), index (indexToUse) {}
+AsyncNaParam::AsyncNaParam (KvParamsManager& hub, int indexToUse)
+    : paramsManager (hub),
+      index (indexToUse)
+{
+}
 
 AsyncNaParam::~AsyncNaParam()
 {
@@ -49,9 +53,7 @@ std::unique_ptr<KvParamsManager> makeParamsManager (TarnelPluginInstance* owner)
 
 AudioProcessor::BusesProperties TarnelPluginInstance::stereoBuses()
 {
-    return BusesProperties()
-        .withInput ("Input", AudioChannelSet::stereo(), true)
-        .withOutput ("Output", AudioChannelSet::stereo(), true);
+    return BusesProperties().withInput ("Input", AudioChannelSet::stereo(), true).withOutput ("Output", AudioChannelSet::stereo(), true);
 }
 
 TarnelPluginInstance::TarnelPluginInstance()

@@ -24,7 +24,9 @@ int selectedChannel (const var& value)
 } // namespace
 
 StereoParameterLinker::StereoParameterLinker (KvParamsManager& hubToUse, int first, int second)
-    : hub (hubToUse), firstIndex (first), secondIndex (second)
+    : hub (hubToUse),
+      firstIndex (first),
+      secondIndex (second)
 {
     hub.addParamListener (this, firstIndex, KvParamsManager::subscribeSilently);
     hub.addParamListener (this, secondIndex, KvParamsManager::subscribeSilently);
@@ -134,8 +136,8 @@ void StereoParameterLinker::updateParamFromUnlinkedToLinked()
 
 void StereoParameterLinker::post (Operation op, int target, float value)
 {
-    const String message = String (static_cast<int> (op)) + "|" + String (target) + "|"
-                           + (op == setValue ? String (static_cast<double> (value)) : String ("0"));
+    const String message = String (static_cast<int> (op)) + "|" + String (target) + "|" +
+                           (op == setValue ? String (static_cast<double> (value)) : String ("0"));
     if (op == setValue)
         postedValues.emplace_back (message, systemWrites);
     sendActionMessage (message);
@@ -175,7 +177,9 @@ void StereoParameterLinker::actionListenerCallback (const String& message)
             if (isStaleValue (message))
                 return;
             const double v = tokens[2].getDoubleValue();
-            hub.setParamValue (this, target, static_cast<float> (jlimit (-static_cast<double> (FLT_MAX), static_cast<double> (FLT_MAX), v)));
+            hub.setParamValue (this,
+                               target,
+                               static_cast<float> (jlimit (-static_cast<double> (FLT_MAX), static_cast<double> (FLT_MAX), v)));
             break;
         }
         case beginGesture: hub.beginParamGesture (this, target); break;

@@ -67,8 +67,7 @@ private:
 };
 
 // The linker of the "ENGAGE" pair, which "LINKED ENGAGE" links whatever the channel mode.
-class EngageParameterLinker : public StereoParameterLinker,
-                              public juce::KvParamsManager::NonAutomatableParamListener
+class EngageParameterLinker : public StereoParameterLinker, public juce::KvParamsManager::NonAutomatableParamListener
 {
 public:
     EngageParameterLinker (juce::KvParamsManager& hub, int firstIndex, int secondIndex);

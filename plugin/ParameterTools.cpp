@@ -2,6 +2,8 @@
 
 namespace ParamData
 {
+// The tables keep one entry per line.
+// clang-format off
 const char* const paramName[numParams] = {
     "SNAPSHOT",
     "CHANNEL",
@@ -200,6 +202,7 @@ const NaParamInfo naParamInfo[numNaParams] = {
     { NaType::boolean, 0.0 }, // LINKED ENGAGE
     { NaType::boolean, 0.0 }, // GR ZOOM
 };
+// clang-format on
 
 int pairFirst (int pair) noexcept
 {
@@ -230,6 +233,12 @@ int numChoices (int index) noexcept
     return n;
 }
 
-bool isValidIndex (int index) noexcept { return index >= 0 && index < numParams; }
-bool isValidNaIndex (int index) noexcept { return index >= 0 && index < numNaParams; }
+bool isValidIndex (int index) noexcept
+{
+    return index >= 0 && index < numParams;
+}
+bool isValidNaIndex (int index) noexcept
+{
+    return index >= 0 && index < numNaParams;
+}
 } // namespace ParamData

@@ -24,11 +24,16 @@ std::unique_ptr<KvDawParameter> makeHostParameter (KvParamsManager& hub, int ind
             StringArray choices;
             for (int c = 0; c < ParamData::numChoices (index); ++c)
                 choices.add (info.choices[static_cast<size_t> (c)]);
-            return std::make_unique<KvDawParameterChoice> (hub, index, name, choices, static_cast<int> (info.defaultValue), String(), category);
+            return std::make_unique<KvDawParameterChoice> (hub,
+                                                           index,
+                                                           name,
+                                                           choices,
+                                                           static_cast<int> (info.defaultValue),
+                                                           String(),
+                                                           category);
         }
 
-        case ParamData::Kind::floating:
-            break;
+        case ParamData::Kind::floating: break;
     }
 
     return std::make_unique<KvDawParameter> (hub,
@@ -58,7 +63,9 @@ size_t at (int index)
 }
 } // namespace
 
-TarnelParamsManager::TarnelParamsManager (KvPluginInstance* ownerToUse) : KvParamsManager (ownerToUse), undoManager (*this)
+TarnelParamsManager::TarnelParamsManager (KvPluginInstance* ownerToUse)
+    : KvParamsManager (ownerToUse),
+      undoManager (*this)
 {
     for (int i = 0; i < ParamData::numParams; ++i)
     {

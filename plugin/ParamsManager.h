@@ -16,9 +16,7 @@
 // every change into the current snapshot and recalls a snapshot when "SNAPSHOT" changes. It owns
 // the undo history, the clipboard and the channel linkers, and carries out "copy", "paste",
 // "undo" and "redo" from the instance's command bus. Message thread only.
-class TarnelParamsManager : public juce::KvParamsManager,
-                            public juce::CommandListener,
-                            private juce::AsyncUpdater
+class TarnelParamsManager : public juce::KvParamsManager, public juce::CommandListener, private juce::AsyncUpdater
 {
 public:
     using Values = std::array<float, ParamData::numParams>;

@@ -124,7 +124,7 @@ int leadingInt (const String& text)
     int64 magnitude = 0;
     while (CharacterFunctions::isDigit (*p))
     {
-        magnitude = std::min<int64> (magnitude * 10 + (*p - '0'), int64{ INT_MAX } + 1);
+        magnitude = std::min<int64> (magnitude * 10 + (*p - '0'), int64 { INT_MAX } + 1);
         ++p;
     }
 

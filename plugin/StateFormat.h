@@ -18,7 +18,7 @@ class TarnelStateFormat
 {
 public:
     // A state is about 125 kB; anything far larger is not one and is refused before it is read.
-    static constexpr size_t maxStateBytes = size_t{ 1 } << 20;
+    static constexpr size_t maxStateBytes = size_t { 1 } << 20;
 
     static juce::ValueTree createTree (const TarnelParamsManager& model);
     // Replaces the block's contents with the state's bytes.

@@ -3,7 +3,9 @@
 using namespace juce;
 
 TarnelUndoManager::TarnelUndoManager (KvParamsManager& hub)
-    : paramsManager (hub), clock ([] { return Time::getMillisecondCounter(); }), states (1)
+    : paramsManager (hub),
+      clock ([] { return Time::getMillisecondCounter(); }),
+      states (1)
 {
     states.front().fill (0.0f);
     lastGestureTime = static_cast<int64> (clock());

@@ -22,7 +22,9 @@ std::unique_ptr<KvCommand> command (const Identifier& id)
 struct ProbeListener : CommandListener
 {
     ProbeListener (std::string nameToUse, std::vector<std::string>& logToUse, Identifier consumesToUse = {})
-        : name (std::move (nameToUse)), log (logToUse), consumes (consumesToUse)
+        : name (std::move (nameToUse)),
+          log (logToUse),
+          consumes (consumesToUse)
     {
     }
 
@@ -39,7 +41,10 @@ struct ProbeListener : CommandListener
 
 struct RecordingBus : CommandManager
 {
-    explicit RecordingBus (std::vector<std::string>& logToUse) : log (logToUse) {}
+    explicit RecordingBus (std::vector<std::string>& logToUse)
+        : log (logToUse)
+    {
+    }
 
     void commandFallback (std::unique_ptr<KvCommand> c) override { log.push_back ("fallback:" + c->id.toString().toStdString()); }
 
@@ -48,7 +53,11 @@ struct RecordingBus : CommandManager
 
 struct CountedCommand : KvCommand
 {
-    CountedCommand (const Identifier& commandId, int& deletionsToUse) : KvCommand (commandId), deletions (deletionsToUse) {}
+    CountedCommand (const Identifier& commandId, int& deletionsToUse)
+        : KvCommand (commandId),
+          deletions (deletionsToUse)
+    {
+    }
     ~CountedCommand() override { ++deletions; }
     int& deletions;
 };
@@ -101,7 +110,10 @@ TEST (CommandBus, ACommandSentDuringADeliveryWaitsForALaterTurn)
 
     struct Resender : CommandListener
     {
-        explicit Resender (CommandManager& b) : bus (b) {}
+        explicit Resender (CommandManager& b)
+            : bus (b)
+        {
+        }
         bool commandListenerCallback (KvCommand* c) override
         {
             if (c->id == Identifier ("ping"))
@@ -174,10 +186,14 @@ TEST (CommandBus, TheModelConsumesItsFourCommandsAndDeclinesTheRest)
         const char* id;
         bool consumed;
     };
-    const Case cases[] = { { "copy", true },         { "paste", true },
-                           { "undo", true },         { "redo", true },
-                           { "resetPreset", false }, { "showDeviceSelector", false },
-                           { "revertHardwareSettings", false }, { "Save hidden preset", false } };
+    const Case cases[] = { { "copy", true },
+                           { "paste", true },
+                           { "undo", true },
+                           { "redo", true },
+                           { "resetPreset", false },
+                           { "showDeviceSelector", false },
+                           { "revertHardwareSettings", false },
+                           { "Save hidden preset", false } };
     for (const auto& c : cases)
     {
         KvCommand cmd { Identifier (c.id) };
@@ -196,10 +212,12 @@ TEST (CommandBus, InstanceCarriesOutCopyAndPasteOnSuccessiveTurns)
 
     // Runs between the two deliveries: after "copy" took 40, before "paste" puts it back.
     bool copiedFirst = false;
-    MessageManager::callAsync ([&] {
-        copiedFirst = static_cast<bool> (hub.getNonAutomatableParamValue (ParamData::CAN_PASTE));
-        hub.setParamValue (nullptr, ParamData::MIX_1, 10.0f);
-    });
+    MessageManager::callAsync (
+        [&]
+        {
+            copiedFirst = static_cast<bool> (hub.getNonAutomatableParamValue (ParamData::CAN_PASTE));
+            hub.setParamValue (nullptr, ParamData::MIX_1, 10.0f);
+        });
     pumpPending();
     pumpPending();
 

@@ -263,7 +263,7 @@ TEST_F (EndToEnd, ABankSwitchOnTheUnitAndItsMetersReachTheHub)
     ASSERT_TRUE (pumpUntil ([&] { return rig.probed (1); }));
     attach (instance, *unit);
 
-    std::array<int, SimulatedUnit::numMeters> words{};
+    std::array<int, SimulatedUnit::numMeters> words {};
     words[0] = 0xFFF6; // input peak L -1.0
     words[17] = 35;    // gain reduction R 3.5
     unit->setMeters (words);

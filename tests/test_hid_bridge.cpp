@@ -125,7 +125,7 @@ protected:
     }
 
     ManualClock clock;
-    SimulatedUnit unit{ 258 };
+    SimulatedUnit unit { 258 };
     View view;
     std::unique_ptr<TarnelPluginInstance> instance;
     std::unique_ptr<TarnelHidBridge> bridge;
@@ -356,8 +356,8 @@ TEST_F (BridgeTest, ARevertBeforeBothFramesAreCapturedDoesNothing)
 TEST_F (BridgeTest, AFreezeStartedWhileTheHidThreadIsBusyIsNeverUndone)
 {
     attachAndSettle();
-    std::atomic<bool> stop{ false };
-    std::atomic<int> handled{ 0 };
+    std::atomic<bool> stop { false };
+    std::atomic<int> handled { 0 };
 
     // Frames of the unit flow on a thread of their own while the freeze comes and goes.
     std::thread hid (

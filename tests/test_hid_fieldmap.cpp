@@ -23,16 +23,36 @@ struct FieldRow
 };
 
 const FieldRow channelOneFields[] = {
-    { ParamData::CHANNEL, 0, 0x03 },         { ParamData::ENGAGE_1, 2, 0x10 },       { ParamData::HPF_FREQ_1, 2, 0x0e },
-    { ParamData::COMP_MODE_1, 0, 0x0c },     { ParamData::THRESHOLD_1, 4, -1 },      { ParamData::RATIO_STEP_1, 0, 0x70 },
-    { ParamData::RATIO_FLOAT_1, 10, 0 },     { ParamData::ATTACK_1, 6, -1 },         { ParamData::RELEASE_1, 8, 0 },
-    { ParamData::AUTO_REL_1, 1, 0x04 },      { ParamData::MIX_1, 13, 0 },            { ParamData::OUTPUT_1, 11, -1 },
-    { ParamData::KNEE_1, 9, 0 },             { ParamData::RANGE_ENABLE_1, 1, 0x01 }, { ParamData::RANGE_VALUE_1, 18, 0 },
-    { ParamData::DRIVE_MODE_1, 1, 0x18 },    { ParamData::DRIVE_VALUE_1, 14, -1 },   { ParamData::THD_1, 16, 0 },
-    { ParamData::WIDTH_1, 17, 0 },           { ParamData::SC_TYPE_1, 1, 0x80 },      { ParamData::SC_FEED_1, 2, 0x01 },
-    { ParamData::SC_HW_INSERT_1, 1, 0x40 },  { ParamData::SC_HPF_ENGAGE_1, 2, 0x40 }, { ParamData::SC_HPF_FREQ_1, 19, 0 },
-    { ParamData::SC_MF_ENGAGE_1, 1, 0x20 },  { ParamData::SC_MF_GAIN_1, 21, 0 },     { ParamData::SC_MF_FREQ_1, 22, 0 },
-    { ParamData::SC_MF_Q_1, 23, 0 },         { ParamData::SC_LPF_ENGAGE_1, 2, 0x20 }, { ParamData::SC_LPF_FREQ_1, 20, 0 },
+    { ParamData::CHANNEL, 0, 0x03 },
+    { ParamData::ENGAGE_1, 2, 0x10 },
+    { ParamData::HPF_FREQ_1, 2, 0x0e },
+    { ParamData::COMP_MODE_1, 0, 0x0c },
+    { ParamData::THRESHOLD_1, 4, -1 },
+    { ParamData::RATIO_STEP_1, 0, 0x70 },
+    { ParamData::RATIO_FLOAT_1, 10, 0 },
+    { ParamData::ATTACK_1, 6, -1 },
+    { ParamData::RELEASE_1, 8, 0 },
+    { ParamData::AUTO_REL_1, 1, 0x04 },
+    { ParamData::MIX_1, 13, 0 },
+    { ParamData::OUTPUT_1, 11, -1 },
+    { ParamData::KNEE_1, 9, 0 },
+    { ParamData::RANGE_ENABLE_1, 1, 0x01 },
+    { ParamData::RANGE_VALUE_1, 18, 0 },
+    { ParamData::DRIVE_MODE_1, 1, 0x18 },
+    { ParamData::DRIVE_VALUE_1, 14, -1 },
+    { ParamData::THD_1, 16, 0 },
+    { ParamData::WIDTH_1, 17, 0 },
+    { ParamData::SC_TYPE_1, 1, 0x80 },
+    { ParamData::SC_FEED_1, 2, 0x01 },
+    { ParamData::SC_HW_INSERT_1, 1, 0x40 },
+    { ParamData::SC_HPF_ENGAGE_1, 2, 0x40 },
+    { ParamData::SC_HPF_FREQ_1, 19, 0 },
+    { ParamData::SC_MF_ENGAGE_1, 1, 0x20 },
+    { ParamData::SC_MF_GAIN_1, 21, 0 },
+    { ParamData::SC_MF_FREQ_1, 22, 0 },
+    { ParamData::SC_MF_Q_1, 23, 0 },
+    { ParamData::SC_LPF_ENGAGE_1, 2, 0x20 },
+    { ParamData::SC_LPF_FREQ_1, 20, 0 },
     { ParamData::THD_ENABLE_1, 2, 0x80 },
 };
 
@@ -79,7 +99,9 @@ std::vector<float> hubGrid (int index)
         const NormalisableRange<float> range (info.minimum, info.maximum, info.step);
         const int steps = static_cast<int> (std::lround ((info.maximum - info.minimum) / info.step));
         for (int k = 0; k <= steps; ++k)
-            grid.insert (KvDawParameter::snap (range, static_cast<float> (static_cast<double> (info.minimum) + k * static_cast<double> (info.step))));
+            grid.insert (
+                KvDawParameter::snap (range,
+                                      static_cast<float> (static_cast<double> (info.minimum) + k * static_cast<double> (info.step))));
     }
     else
     {
@@ -151,23 +173,22 @@ TEST (HidFieldMap, ValuesGoToTheNearestRawValue)
     };
     // Grid values that a truncating single-precision conversion puts one raw step low.
     const Case cases[] = {
-        { ParamData::ATTACK_1, 2.4f, 24 },        { ParamData::ATTACK_2, 2.9f, 29 },       { ParamData::ATTACK_1, 32.4f, 324 },
-        { ParamData::ATTACK_1, 50.9f, 509 },      { ParamData::ATTACK_1, 250.0f, 2500 },   { ParamData::THRESHOLD_1, -1.5f, 65521 },
-        { ParamData::THRESHOLD_2, 0.0f, 0 },      { ParamData::THRESHOLD_1, -35.0f, 65186 }, { ParamData::WIDTH_1, -8.0f, 176 },
-        { ParamData::WIDTH_2, 8.0f, 80 },         { ParamData::RELEASE_1, 2000.0f, 200 },  { ParamData::SC_LPF_FREQ_1, 2.0f, 0 },
-        { ParamData::SC_LPF_FREQ_2, 20.0f, 18 },  { ParamData::RATIO_FLOAT_1, 0.7f, 7 },   { ParamData::RANGE_VALUE_1, 0.5f, 5 },
-        { ParamData::OUTPUT_1, -5.0f, 65486 },    { ParamData::DRIVE_VALUE_2, -1.0f, 65526 }, { ParamData::HPF_FREQ_1, 4.0f, 8 },
-        { ParamData::COMP_MODE_2, 2.0f, 8 },      { ParamData::RATIO_STEP_1, 3.0f, 0x30 }, { ParamData::DRIVE_MODE_1, 3.0f, 0x18 },
-        { ParamData::ENGAGE_1, 1.0f, 16 },        { ParamData::SC_TYPE_2, 1.0f, 128 },     { ParamData::THD_ENABLE_2, 1.0f, 128 },
+        { ParamData::ATTACK_1, 2.4f, 24 },       { ParamData::ATTACK_2, 2.9f, 29 },          { ParamData::ATTACK_1, 32.4f, 324 },
+        { ParamData::ATTACK_1, 50.9f, 509 },     { ParamData::ATTACK_1, 250.0f, 2500 },      { ParamData::THRESHOLD_1, -1.5f, 65521 },
+        { ParamData::THRESHOLD_2, 0.0f, 0 },     { ParamData::THRESHOLD_1, -35.0f, 65186 },  { ParamData::WIDTH_1, -8.0f, 176 },
+        { ParamData::WIDTH_2, 8.0f, 80 },        { ParamData::RELEASE_1, 2000.0f, 200 },     { ParamData::SC_LPF_FREQ_1, 2.0f, 0 },
+        { ParamData::SC_LPF_FREQ_2, 20.0f, 18 }, { ParamData::RATIO_FLOAT_1, 0.7f, 7 },      { ParamData::RANGE_VALUE_1, 0.5f, 5 },
+        { ParamData::OUTPUT_1, -5.0f, 65486 },   { ParamData::DRIVE_VALUE_2, -1.0f, 65526 }, { ParamData::HPF_FREQ_1, 4.0f, 8 },
+        { ParamData::COMP_MODE_2, 2.0f, 8 },     { ParamData::RATIO_STEP_1, 3.0f, 0x30 },    { ParamData::DRIVE_MODE_1, 3.0f, 0x18 },
+        { ParamData::ENGAGE_1, 1.0f, 16 },       { ParamData::SC_TYPE_2, 1.0f, 128 },        { ParamData::THD_ENABLE_2, 1.0f, 128 },
         { ParamData::CHANNEL, 2.0f, 2 },
     };
     for (const auto& c : cases)
     {
         // The value the hub stores for this grid point, not the nearest float to the decimal.
         const auto& info = ParamData::paramInfo[c.index];
-        const float stored = info.kind == ParamData::Kind::floating
-                                 ? KvDawParameter::snap ({ info.minimum, info.maximum, info.step }, c.value)
-                                 : c.value;
+        const float stored =
+            info.kind == ParamData::Kind::floating ? KvDawParameter::snap ({ info.minimum, info.maximum, info.step }, c.value) : c.value;
         EXPECT_EQ (TarnelHidFieldMap::getLambdaHidFloatToInt (c.index) (stored), c.raw) << ParamData::paramName[c.index] << " " << c.value;
     }
 }
@@ -182,12 +203,13 @@ TEST (HidFieldMap, SignedFieldsDecodeAroundTheirMidpoint)
     };
     const Case cases[] = {
         { ParamData::THRESHOLD_1, 65521, -1.5f }, { ParamData::THRESHOLD_1, 32768, 3276.8f }, { ParamData::THRESHOLD_2, 32769, -3276.7f },
-        { ParamData::WIDTH_1, 128, 12.8f },       { ParamData::WIDTH_2, 129, -12.7f },       { ParamData::WIDTH_1, 176, -8.0f },
-        { ParamData::RELEASE_1, 200, 2000.0f },   { ParamData::SC_LPF_FREQ_1, 0, 2.0f },     { ParamData::SC_LPF_FREQ_2, 18, 20.0f },
-        { ParamData::RATIO_STEP_1, 0x70, 7.0f },  { ParamData::HPF_FREQ_2, 0x0e, 7.0f },     { ParamData::SC_FEED_1, 1, 1.0f },
+        { ParamData::WIDTH_1, 128, 12.8f },       { ParamData::WIDTH_2, 129, -12.7f },        { ParamData::WIDTH_1, 176, -8.0f },
+        { ParamData::RELEASE_1, 200, 2000.0f },   { ParamData::SC_LPF_FREQ_1, 0, 2.0f },      { ParamData::SC_LPF_FREQ_2, 18, 20.0f },
+        { ParamData::RATIO_STEP_1, 0x70, 7.0f },  { ParamData::HPF_FREQ_2, 0x0e, 7.0f },      { ParamData::SC_FEED_1, 1, 1.0f },
     };
     for (const auto& c : cases)
-        EXPECT_FLOAT_EQ (TarnelHidFieldMap::getLambdaHidIntToFloat (c.index) (c.raw), c.value) << ParamData::paramName[c.index] << " " << c.raw;
+        EXPECT_FLOAT_EQ (TarnelHidFieldMap::getLambdaHidIntToFloat (c.index) (c.raw), c.value)
+            << ParamData::paramName[c.index] << " " << c.raw;
 }
 
 TEST (HidFieldMap, IndicesWithoutAFieldConvertToNothingAndWriteNothing)
@@ -231,7 +253,9 @@ TEST (HidFieldMap, BitFieldWritersKeepTheirNeighbours)
     EXPECT_EQ (TarnelHidFieldMap::readRaw (frame.data(), ParamData::RATIO_STEP_1), 0x30);
 
     frame.fill (0xff);
-    EXPECT_EQ (TarnelHidFieldMap::getLambdaHidIntToFloat (ParamData::RATIO_STEP_1) (TarnelHidFieldMap::readRaw (frame.data(), ParamData::RATIO_STEP_1)), 7.0f)
+    EXPECT_EQ (TarnelHidFieldMap::getLambdaHidIntToFloat (ParamData::RATIO_STEP_1) (
+                   TarnelHidFieldMap::readRaw (frame.data(), ParamData::RATIO_STEP_1)),
+               7.0f)
         << "bit 7 is not read";
 
     for (const auto& row : allFields())
@@ -306,9 +330,9 @@ TEST (HidFieldMap, SwitchesConvertAndSitInTheirBits)
         bool decodesToInt;
     };
     const Case cases[] = {
-        { ParamData::PARAM_AB, 51, 0x01, true },          { ParamData::CHANNEL_SELECTED, 51, 0x02, true },
-        { ParamData::CHANNEL_FOCUS, 52, 0x08, false },    { ParamData::SIDECHAIN_LISTEN, 52, 0x10, false },
-        { ParamData::GR_ZOOM, 60, 0x01, false },          { ParamData::LINKED_ENGAGE, 61, 0x01, false },
+        { ParamData::PARAM_AB, 51, 0x01, true },       { ParamData::CHANNEL_SELECTED, 51, 0x02, true },
+        { ParamData::CHANNEL_FOCUS, 52, 0x08, false }, { ParamData::SIDECHAIN_LISTEN, 52, 0x10, false },
+        { ParamData::GR_ZOOM, 60, 0x01, false },       { ParamData::LINKED_ENGAGE, 61, 0x01, false },
     };
     for (const auto& c : cases)
     {
@@ -371,7 +395,8 @@ TEST (HidFieldMap, MainFramesCarryMetersSerialAndType)
     EXPECT_EQ (TarnelHidFieldMap::getMeterMarker (frame.data()), -16);
     EXPECT_EQ (TarnelHidFieldMap::getSerialNumber (frame.data()), 0x1234);
     for (int na = ParamData::INPUT_PEAK_L; na <= ParamData::GR_R; ++na)
-        EXPECT_FLOAT_EQ (TarnelHidFieldMap::readMeter (frame.data(), na), static_cast<float> (na - ParamData::INPUT_PEAK_L + 1)) << ParamData::naParamName[na];
+        EXPECT_FLOAT_EQ (TarnelHidFieldMap::readMeter (frame.data(), na), static_cast<float> (na - ParamData::INPUT_PEAK_L + 1))
+            << ParamData::naParamName[na];
 
     frame[46] = 0xff;
     frame[47] = 0xff;

@@ -274,7 +274,7 @@ TEST_F (HidTransport, SendsNoReplyOfNoLengthOrBeyondTheBuffer)
         auto& listener = listen (
             [length] (const uint8* report, int, uint8* reply, int& replyLength)
             {
-                std::fill (reply, reply + HidDevice::replyCapacity, uint8{ 0 });
+                std::fill (reply, reply + HidDevice::replyCapacity, uint8 { 0 });
                 std::copy (report, report + 64, reply + 1);
                 replyLength = length;
             });
@@ -325,7 +325,7 @@ TEST_F (HidTransport, AUnitWithoutSaneReportSizesIsNotOpenedButTriedAgain)
         { "input size 0", 0, 64 },
         { "output size -1", 64, -1 },
         { "input size beyond 4096", 4097, 64 },
-        { "output size of a terabyte", 64, int64{ 1 } << 40 },
+        { "output size of a terabyte", 64, int64 { 1 } << 40 },
     };
 
     for (const auto& c : cases)
@@ -447,7 +447,7 @@ TEST_F (HidTransport, AUnitThatLeavesBeforeItOpensIsRemoved)
 
     unit->unplug();
     ASSERT_TRUE (pumpUntil ([&] { return manager->getDevices().empty(); }));
-    EXPECT_EQ (listener.getEvents(), std::vector<std::string>{ "closed" });
+    EXPECT_EQ (listener.getEvents(), std::vector<std::string> { "closed" });
 }
 
 namespace
@@ -481,7 +481,7 @@ public:
     void hidDeviceReceiveCallback (const uint8*, int, uint8*&, int&) override { reports = true; }
     void hidConnectionCallback (bool connected) override { log.push_back (connected ? "open" : "closed"); }
 
-    std::atomic<bool> reports{ false };
+    std::atomic<bool> reports { false };
 
 private:
     std::vector<std::string>& log;
@@ -512,5 +512,5 @@ TEST (HidTransportStop, AnOwningSubclassHearsTheCloseBeforeItIsDestroyed)
         device->state = HidDevice::openRequested;
         ASSERT_TRUE (pumpUntil ([&] { return manager.reports.load(); }));
     }
-    EXPECT_EQ (log, (std::vector<std::string>{ "open", "closed", "destroyed" }));
+    EXPECT_EQ (log, (std::vector<std::string> { "open", "closed", "destroyed" }));
 }

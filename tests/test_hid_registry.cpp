@@ -23,7 +23,7 @@ struct Owner : HidDevice::Listener
     void hidDeviceReceiveCallback (const uint8*, int, uint8*&, int&) override { ++reports; }
     void hidConnectionCallback (bool connected) override { ++(connected ? opens : closes); }
 
-    std::atomic<int> reports{ 0 }, opens{ 0 }, closes{ 0 };
+    std::atomic<int> reports { 0 }, opens { 0 }, closes { 0 };
 };
 
 struct ListCounter : TarnelHidManager::ConnectionListListener

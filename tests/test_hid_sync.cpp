@@ -26,7 +26,11 @@ namespace
 // Records what the host hears of one host parameter.
 struct HostRecorder : public AudioProcessorParameter::Listener
 {
-    explicit HostRecorder (AudioProcessorParameter& p) : parameter (p) { parameter.addListener (this); }
+    explicit HostRecorder (AudioProcessorParameter& p)
+        : parameter (p)
+    {
+        parameter.addListener (this);
+    }
     ~HostRecorder() override { parameter.removeListener (this); }
 
     void parameterValueChanged (int, float) override { ++values; }
@@ -106,10 +110,10 @@ TEST_F (HidSync, ValuesTravelPendingInFlightAndConfirmedInBothDirections)
     enum class Do
     {
         hubTakes, // the hub takes the value
-        unit,  // a settings frame shows the raw value; expect: the hub's value afterwards
-        reply, // the bridge writes its reply; expect: the raw value written, -1 for none
-        wait,  // the clock moves on
-        attach // the hub's value is queued whatever the unit shows
+        unit,     // a settings frame shows the raw value; expect: the hub's value afterwards
+        reply,    // the bridge writes its reply; expect: the raw value written, -1 for none
+        wait,     // the clock moves on
+        attach    // the hub's value is queued whatever the unit shows
     };
     struct Step
     {
@@ -125,27 +129,87 @@ TEST_F (HidSync, ValuesTravelPendingInFlightAndConfirmedInBothDirections)
 
     const Scenario scenarios[] = {
         { "a hub change is written once and stays written once confirmed",
-          { { Do::unit, 100, 100 }, { Do::hubTakes, 60 }, { Do::reply, 0, 60 }, { Do::reply, 0, -1 }, { Do::unit, 60, 60 }, { Do::wait, 5000 }, { Do::reply, 0, -1 } } },
+          { { Do::unit, 100, 100 },
+            { Do::hubTakes, 60 },
+            { Do::reply, 0, 60 },
+            { Do::reply, 0, -1 },
+            { Do::unit, 60, 60 },
+            { Do::wait, 5000 },
+            { Do::reply, 0, -1 } } },
         { "a hub value the unit already shows is not written, and drops one queued before it",
-          { { Do::unit, 100, 100 }, { Do::hubTakes, 60 }, { Do::hubTakes, 100 }, { Do::reply, 0, -1 }, { Do::wait, 3000 }, { Do::reply, 0, -1 } } },
+          { { Do::unit, 100, 100 },
+            { Do::hubTakes, 60 },
+            { Do::hubTakes, 100 },
+            { Do::reply, 0, -1 },
+            { Do::wait, 3000 },
+            { Do::reply, 0, -1 } } },
         { "other unit values are ignored while a value is in flight",
-          { { Do::unit, 100, 100 }, { Do::hubTakes, 60 }, { Do::reply, 0, 60 }, { Do::unit, 70, 60 }, { Do::unit, 60, 60 }, { Do::unit, 70, 70 }, { Do::reply, 0, -1 } } },
+          { { Do::unit, 100, 100 },
+            { Do::hubTakes, 60 },
+            { Do::reply, 0, 60 },
+            { Do::unit, 70, 60 },
+            { Do::unit, 60, 60 },
+            { Do::unit, 70, 70 },
+            { Do::reply, 0, -1 } } },
         { "the watchdog writes an unconfirmed value again every second and stops once it is shown",
-          { { Do::unit, 100, 100 }, { Do::hubTakes, 60 }, { Do::reply, 0, 60 }, { Do::wait, 999 }, { Do::reply, 0, -1 }, { Do::wait, 1 }, { Do::reply, 0, 60 },
-            { Do::wait, 1000 }, { Do::reply, 0, 60 }, { Do::unit, 60, 60 }, { Do::wait, 3000 }, { Do::reply, 0, -1 } } },
+          { { Do::unit, 100, 100 },
+            { Do::hubTakes, 60 },
+            { Do::reply, 0, 60 },
+            { Do::wait, 999 },
+            { Do::reply, 0, -1 },
+            { Do::wait, 1 },
+            { Do::reply, 0, 60 },
+            { Do::wait, 1000 },
+            { Do::reply, 0, 60 },
+            { Do::unit, 60, 60 },
+            { Do::wait, 3000 },
+            { Do::reply, 0, -1 } } },
         { "the watchdog counts from the last write",
-          { { Do::unit, 100, 100 }, { Do::hubTakes, 60 }, { Do::reply, 0, 60 }, { Do::wait, 600 }, { Do::hubTakes, 65 }, { Do::reply, 0, 65 }, { Do::wait, 999 }, { Do::reply, 0, -1 },
-            { Do::wait, 1 }, { Do::reply, 0, 65 } } },
+          { { Do::unit, 100, 100 },
+            { Do::hubTakes, 60 },
+            { Do::reply, 0, 60 },
+            { Do::wait, 600 },
+            { Do::hubTakes, 65 },
+            { Do::reply, 0, 65 },
+            { Do::wait, 999 },
+            { Do::reply, 0, -1 },
+            { Do::wait, 1 },
+            { Do::reply, 0, 65 } } },
         { "the watchdog never overtakes a newer pending value",
-          { { Do::unit, 100, 100 }, { Do::hubTakes, 60 }, { Do::reply, 0, 60 }, { Do::hubTakes, 70 }, { Do::wait, 1000 }, { Do::reply, 0, 70 }, { Do::unit, 60, 70 }, { Do::unit, 70, 70 },
-            { Do::wait, 3000 }, { Do::reply, 0, -1 } } },
+          { { Do::unit, 100, 100 },
+            { Do::hubTakes, 60 },
+            { Do::reply, 0, 60 },
+            { Do::hubTakes, 70 },
+            { Do::wait, 1000 },
+            { Do::reply, 0, 70 },
+            { Do::unit, 60, 70 },
+            { Do::unit, 70, 70 },
+            { Do::wait, 3000 },
+            { Do::reply, 0, -1 } } },
         { "a value back at what the unit shows is still sent while another is in flight",
-          { { Do::unit, 100, 100 }, { Do::hubTakes, 60 }, { Do::reply, 0, 60 }, { Do::hubTakes, 100 }, { Do::reply, 0, 100 }, { Do::unit, 60, 100 }, { Do::unit, 100, 100 },
-            { Do::wait, 3000 }, { Do::reply, 0, -1 } } },
+          { { Do::unit, 100, 100 },
+            { Do::hubTakes, 60 },
+            { Do::reply, 0, 60 },
+            { Do::hubTakes, 100 },
+            { Do::reply, 0, 100 },
+            { Do::unit, 60, 100 },
+            { Do::unit, 100, 100 },
+            { Do::wait, 3000 },
+            { Do::reply, 0, -1 } } },
         { "a change made on the unit supersedes a hub value queued before it arrived",
-          { { Do::unit, 100, 100 }, { Do::hubTakes, 60 }, { Do::unit, 70, 70 }, { Do::reply, 0, -1 }, { Do::wait, 3000 }, { Do::reply, 0, -1 } } },
+          { { Do::unit, 100, 100 },
+            { Do::hubTakes, 60 },
+            { Do::unit, 70, 70 },
+            { Do::reply, 0, -1 },
+            { Do::wait, 3000 },
+            { Do::reply, 0, -1 } } },
         { "the watchdog ending a value the unit showed all along keeps a newer pending value",
-          { { Do::unit, 100, 100 }, { Do::attach, 0 }, { Do::reply, 0, 100 }, { Do::hubTakes, 70 }, { Do::wait, 1000 }, { Do::reply, 0, 70 } } },
+          { { Do::unit, 100, 100 },
+            { Do::attach, 0 },
+            { Do::reply, 0, 100 },
+            { Do::hubTakes, 70 },
+            { Do::wait, 1000 },
+            { Do::reply, 0, 70 } } },
         { "a value outside the range shown by the unit is corrected on the unit",
           { { Do::unit, 100, 100 }, { Do::unit, 180, 100 }, { Do::reply, 0, 100 } } },
     };
@@ -325,7 +389,8 @@ TEST_F (HidSync, AChangeMadeOnTheUnitIsNotRepeatedByTheChannelLinkers)
 
     // The same change made in the editor is repeated on the other channel.
     hub.setParamValue (&view, ParamData::THRESHOLD_1, -2.0f);
-    EXPECT_TRUE (tarnel::test::pumpUntil ([&] { return hub.getParamValue (ParamData::THRESHOLD_2) == hub.getParamValue (ParamData::THRESHOLD_1); }));
+    EXPECT_TRUE (
+        tarnel::test::pumpUntil ([&] { return hub.getParamValue (ParamData::THRESHOLD_2) == hub.getParamValue (ParamData::THRESHOLD_1); }));
 }
 
 // The HID thread plays a unit whose knob is turned now and then while the message thread changes
@@ -336,19 +401,21 @@ TEST_F (HidSync, UnitAndHubAgreeAfterConcurrentChangesOnBothSides)
     std::atomic<bool> running { true };
     std::atomic<int> unitValue { 100 };
 
-    std::thread hid ([&] {
-        std::minstd_rand random (7);
-        while (running.load())
+    std::thread hid (
+        [&]
         {
-            if (random() % 8 == 0)
-                unitValue.store (static_cast<int> (random() % 101)); // turned on the unit
-            mix->checkAndSendHidChanges (unitValue.load());
-            Frame frame {};
-            if (mix->writePending (frame.data()))
-                unitValue.store (TarnelHidFieldMap::readRaw (frame.data(), ParamData::MIX_1));
-            std::this_thread::yield();
-        }
-    });
+            std::minstd_rand random (7);
+            while (running.load())
+            {
+                if (random() % 8 == 0)
+                    unitValue.store (static_cast<int> (random() % 101)); // turned on the unit
+                mix->checkAndSendHidChanges (unitValue.load());
+                Frame frame {};
+                if (mix->writePending (frame.data()))
+                    unitValue.store (TarnelHidFieldMap::readRaw (frame.data(), ParamData::MIX_1));
+                std::this_thread::yield();
+            }
+        });
 
     std::minstd_rand random (11);
     for (int i = 0; i < 300; ++i)
@@ -383,10 +450,12 @@ TEST_F (HidSync, MeterValuesSetManyTimesArriveOnceWithTheLast)
     ThreadBarierNonAutomatableParameter meter (hub, ParamData::GR_L);
     recorder.listenToNa (ParamData::GR_L);
 
-    std::thread hid ([&] {
-        for (int i = 1; i <= 10; ++i)
-            meter.setValue (var (-0.5 * i));
-    });
+    std::thread hid (
+        [&]
+        {
+            for (int i = 1; i <= 10; ++i)
+                meter.setValue (var (-0.5 * i));
+        });
     hid.join();
     pumpPending();
 
@@ -412,11 +481,13 @@ TEST (HidSyncClock, TheSystemTimersStartedFromAnyThreadFireOnTheMessageThread)
     std::atomic<int> fired { 0 };
     bool onMessageThread = false;
     std::unique_ptr<HidSyncClock::Timer> timer;
-    timer = clock.createTimer ([&] {
-        onMessageThread = MessageManager::getInstance()->isThisTheMessageThread();
-        ++fired;
-        timer->stop();
-    });
+    timer = clock.createTimer (
+        [&]
+        {
+            onMessageThread = MessageManager::getInstance()->isThisTheMessageThread();
+            ++fired;
+            timer->stop();
+        });
 
     const auto before = clock.getMilliseconds();
     std::thread hid ([&] { timer->start (1); });

@@ -85,14 +85,40 @@ TEST (HidSyncSwitch, SwitchValuesTravelPendingInFlightAndConfirmed)
 
     const Scenario scenarios[] = {
         { "a hub change is written once and confirmed",
-          { { Do::unitShows, 0, 0 }, { Do::hubTakes, 1 }, { Do::reply, 0, 1 }, { Do::reply, 0, -1 }, { Do::unitShows, 1, 1 }, { Do::wait, 5000 }, { Do::reply, 0, -1 } } },
+          { { Do::unitShows, 0, 0 },
+            { Do::hubTakes, 1 },
+            { Do::reply, 0, 1 },
+            { Do::reply, 0, -1 },
+            { Do::unitShows, 1, 1 },
+            { Do::wait, 5000 },
+            { Do::reply, 0, -1 } } },
         { "other unit values are ignored while a value is in flight",
-          { { Do::unitShows, 0, 0 }, { Do::hubTakes, 1 }, { Do::reply, 0, 1 }, { Do::unitShows, 0, 1 }, { Do::unitShows, 1, 1 }, { Do::unitShows, 0, 0 }, { Do::reply, 0, -1 } } },
+          { { Do::unitShows, 0, 0 },
+            { Do::hubTakes, 1 },
+            { Do::reply, 0, 1 },
+            { Do::unitShows, 0, 1 },
+            { Do::unitShows, 1, 1 },
+            { Do::unitShows, 0, 0 },
+            { Do::reply, 0, -1 } } },
         { "the watchdog writes an unconfirmed value again every second and then stops",
-          { { Do::unitShows, 0, 0 }, { Do::hubTakes, 1 }, { Do::reply, 0, 1 }, { Do::wait, 1000 }, { Do::reply, 0, 1 }, { Do::unitShows, 1, 1 }, { Do::wait, 3000 }, { Do::reply, 0, -1 } } },
+          { { Do::unitShows, 0, 0 },
+            { Do::hubTakes, 1 },
+            { Do::reply, 0, 1 },
+            { Do::wait, 1000 },
+            { Do::reply, 0, 1 },
+            { Do::unitShows, 1, 1 },
+            { Do::wait, 3000 },
+            { Do::reply, 0, -1 } } },
         { "a value back at what the unit shows is still sent while another is in flight",
-          { { Do::unitShows, 0, 0 }, { Do::hubTakes, 1 }, { Do::reply, 0, 1 }, { Do::hubTakes, 0 }, { Do::reply, 0, 0 }, { Do::unitShows, 1, 0 }, { Do::unitShows, 0, 0 },
-            { Do::wait, 3000 }, { Do::reply, 0, -1 } } },
+          { { Do::unitShows, 0, 0 },
+            { Do::hubTakes, 1 },
+            { Do::reply, 0, 1 },
+            { Do::hubTakes, 0 },
+            { Do::reply, 0, 0 },
+            { Do::unitShows, 1, 0 },
+            { Do::unitShows, 0, 0 },
+            { Do::wait, 3000 },
+            { Do::reply, 0, -1 } } },
     };
 
     for (const auto& scenario : scenarios)
@@ -111,7 +137,8 @@ TEST (HidSyncSwitch, SwitchValuesTravelPendingInFlightAndConfirmed)
                 case Do::hubTakes: hub.setNonAutomatableParamValue (nullptr, ParamData::GR_ZOOM, var (step.arg != 0)); break;
                 case Do::unitShows:
                     zoom.unitShows (step.arg);
-                    EXPECT_EQ (static_cast<int> (hub.getNonAutomatableParamValue (ParamData::GR_ZOOM)), step.expect) << "step " << stepNumber;
+                    EXPECT_EQ (static_cast<int> (hub.getNonAutomatableParamValue (ParamData::GR_ZOOM)), step.expect)
+                        << "step " << stepNumber;
                     break;
                 case Do::reply: EXPECT_EQ (zoom.reply(), step.expect) << "step " << stepNumber; break;
                 case Do::wait: clock.advance (step.arg); break;

@@ -106,7 +106,7 @@ TEST (VirtualHidPlatform, AReplugIsARemovalAndAnArrivalUnderANewReference)
     unit->plugIn();
     bus.runSlices (platform, 1);
 
-    EXPECT_EQ (bus.removals, std::vector<HidPlatform::DeviceRef>{ first });
+    EXPECT_EQ (bus.removals, std::vector<HidPlatform::DeviceRef> { first });
     ASSERT_EQ (bus.arrivals.size(), 2u);
     EXPECT_NE (bus.arrivals[1], first);
     EXPECT_TRUE (platform.isDevice (bus.arrivals[1]));

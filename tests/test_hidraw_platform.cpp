@@ -243,7 +243,7 @@ TEST (HidrawPlatform, CarriesReportsWholeInBothDirections)
     sendFromUnit (unitEnd, 65, 0x30); // one byte too long: shown as such, not cut to fit
     platform.runSlice (10);
 
-    ASSERT_EQ (bus.lengths, (std::vector<int64>{ 64, 64, 65 }));
+    ASSERT_EQ (bus.lengths, (std::vector<int64> { 64, 64, 65 }));
     EXPECT_EQ (bus.reports[0][0], 0x10);
     EXPECT_EQ (bus.reports[1][0], 0x21);
     EXPECT_EQ (bus.reports[1][63], 0x55);
@@ -277,7 +277,7 @@ TEST (HidrawPlatform, AHangUpIsOneRemovalAndTheDeadNodeDoesNotComeBack)
     for (int i = 0; i < 6; ++i)
         platform.runSlice (10); // several rescans while the tree still shows the node
 
-    EXPECT_EQ (bus.removals, std::vector<HidPlatform::DeviceRef>{ device });
+    EXPECT_EQ (bus.removals, std::vector<HidPlatform::DeviceRef> { device });
     EXPECT_EQ (bus.arrivals.size(), 1u);
     EXPECT_FALSE (platform.isDevice (device));
 
@@ -310,7 +310,7 @@ TEST (HidrawPlatform, AReusedNodeNumberGetsANewReference)
     platform.rescan();
     platform.runSlice (10);
 
-    EXPECT_EQ (bus.removals, std::vector<HidPlatform::DeviceRef>{ first });
+    EXPECT_EQ (bus.removals, std::vector<HidPlatform::DeviceRef> { first });
     ASSERT_EQ (bus.arrivals.size(), 2u);
     EXPECT_NE (bus.arrivals[1], first);
     EXPECT_FALSE (platform.isDevice (first));
@@ -335,7 +335,7 @@ public:
 
     void hidConnectionCallback (bool connected) override { (connected ? opens : closes) += 1; }
 
-    std::atomic<int> reports{ 0 }, opens{ 0 }, closes{ 0 };
+    std::atomic<int> reports { 0 }, opens { 0 }, closes { 0 };
 };
 } // namespace
 

@@ -20,7 +20,11 @@ namespace
 // What the host hears from one parameter.
 struct HostSide : public AudioProcessorParameter::Listener
 {
-    explicit HostSide (AudioProcessorParameter& p) : param (p) { param.addListener (this); }
+    explicit HostSide (AudioProcessorParameter& p)
+        : param (p)
+    {
+        param.addListener (this);
+    }
     ~HostSide() override { param.removeListener (this); }
     void parameterValueChanged (int, float v) override { values.push_back (v); }
     void parameterGestureChanged (int, bool starting) override { gestures.push_back (starting); }
@@ -47,11 +51,10 @@ TEST_F (HostParameters, DisplayTexts)
         const char* text;
     };
     const Case cases[] = {
-        { THRESHOLD_1, 0.75f, "-5.00" },  { RELEASE_1, 1.0f, "2000.00" }, { RATIO_FLOAT_1, 0.0f, "0.70" },
-        { ATTACK_2, 0.0f, "0.10" },       { THRESHOLD_1, 0.123f, "-30.10" }, { CHANNEL, 0.0f, "STEREO" },
-        { CHANNEL, 0.5f, "M/S" },         { CHANNEL, 1.0f, "DUAL" },     { CHANNEL, 0.3f, "M/S" },
-        { SNAPSHOT, 0.0f, "1" },          { SNAPSHOT, 1.0f, "32" },      { ENGAGE_1, 1.0f, "ON" },
-        { THD_ENABLE_2, 0.0f, "OFF" },    { RATIO_STEP_2, 1.0f, "4:1" },
+        { THRESHOLD_1, 0.75f, "-5.00" },   { RELEASE_1, 1.0f, "2000.00" }, { RATIO_FLOAT_1, 0.0f, "0.70" }, { ATTACK_2, 0.0f, "0.10" },
+        { THRESHOLD_1, 0.123f, "-30.10" }, { CHANNEL, 0.0f, "STEREO" },    { CHANNEL, 0.5f, "M/S" },        { CHANNEL, 1.0f, "DUAL" },
+        { CHANNEL, 0.3f, "M/S" },          { SNAPSHOT, 0.0f, "1" },        { SNAPSHOT, 1.0f, "32" },        { ENGAGE_1, 1.0f, "ON" },
+        { THD_ENABLE_2, 0.0f, "OFF" },     { RATIO_STEP_2, 1.0f, "4:1" },
     };
     for (const auto& c : cases)
         EXPECT_EQ (param (c.index).getText (c.normalised, 3), c.text) << paramName[c.index] << " at " << c.normalised;
@@ -69,8 +72,8 @@ TEST_F (HostParameters, ValuesOfTypedTexts)
         { OUTPUT_1, " +12,5 dB", (12.5f + 5.0f) / 20.0f }, // leading blank, plus, comma
         { OUTPUT_1, "++7", 12.0f / 20.0f },
         { OUTPUT_1, "-5.00", 0.0f },
-        { OUTPUT_1, "loud", 0.25f }, // no digits reads as 0
-        { THRESHOLD_1, "99", 1.0f },  // limited to the range
+        { OUTPUT_1, "loud", 0.25f },                                                   // no digits reads as 0
+        { THRESHOLD_1, "99", 1.0f },                                                   // limited to the range
         { THRESHOLD_1, "1000000000000000000000000000000000000000000000000000", 1.0f }, // beyond float's range
         { THRESHOLD_1, "-1000000000000000000000000000000000000000000000000000", 0.0f },
         { CHANNEL, "STEREO", 0.0f },
@@ -173,7 +176,10 @@ TEST_F (HostParameters, WritesThatChangeNothingOrAreNotNumbersReachNobody)
     rec.listenTo (THRESHOLD_1);
     const float before = param (THRESHOLD_1).getValue();
 
-    for (float bad : { before, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity() })
+    for (float bad : { before,
+                       std::numeric_limits<float>::quiet_NaN(),
+                       std::numeric_limits<float>::infinity(),
+                       -std::numeric_limits<float>::infinity() })
     {
         param (THRESHOLD_1).setValue (bad);
         tarnel::test::pumpPending();
@@ -210,13 +216,16 @@ TEST_F (HostParameters, ChangesFromElsewhereReachTheHostWithTheirGestures)
 
 TEST_F (HostParameters, HostWritesFromAnotherThreadAreAppliedOnTheMessageThread)
 {
-    std::thread host ([this] {
-        for (int i = 0; i < numParams; ++i)
-            param (i).setValue (1.0f);
-    });
+    std::thread host (
+        [this]
+        {
+            for (int i = 0; i < numParams; ++i)
+                param (i).setValue (1.0f);
+        });
     host.join();
 
-    EXPECT_TRUE (tarnel::test::pumpUntil ([this] { return hub.getParamValue (THD_ENABLE_2) == 1.0f && hub.getParamValue (RELEASE_1) == 2000.0f; }));
+    EXPECT_TRUE (
+        tarnel::test::pumpUntil ([this] { return hub.getParamValue (THD_ENABLE_2) == 1.0f && hub.getParamValue (RELEASE_1) == 2000.0f; }));
     EXPECT_EQ (hub.getParamValue (OUTPUT_2), 15.0f);
 }
 

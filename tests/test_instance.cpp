@@ -66,16 +66,18 @@ TEST (Instance, LeavesAudioUntouched)
 TEST (Instance, IsBuiltUsedAndDestroyedOnAHostThreadWhileTheMessageThreadRuns)
 {
     std::atomic<bool> done { false };
-    std::thread host ([&done] {
-        for (int round = 0; round < 3; ++round)
+    std::thread host (
+        [&done]
         {
-            auto instance = std::make_unique<TarnelPluginInstance>();
-            for (auto* p : instance->getParameters())
-                p->setValue (round % 2 == 0 ? 1.0f : 0.0f);
-            // destroyed with its host writes still queued for the message thread
-        }
-        done = true;
-    });
+            for (int round = 0; round < 3; ++round)
+            {
+                auto instance = std::make_unique<TarnelPluginInstance>();
+                for (auto* p : instance->getParameters())
+                    p->setValue (round % 2 == 0 ? 1.0f : 0.0f);
+                // destroyed with its host writes still queued for the message thread
+            }
+            done = true;
+        });
 
     const bool finished = tarnel::test::pumpUntil ([&done] { return done.load(); }, 20000);
     host.join();
@@ -88,12 +90,14 @@ TEST (Instance, HostThreadWritesAreAppliedWhileTheInstanceIsInUse)
     TarnelPluginInstance instance;
     auto& hub = instance.getParamsManager();
     std::atomic<bool> done { false };
-    std::thread host ([&] {
-        for (int i = 0; i < 200; ++i)
-            instance.getParameters()[ParamData::MIX_1]->setValue (static_cast<float> (i % 101) / 100.0f);
-        instance.getParameters()[ParamData::MIX_1]->setValue (0.42f);
-        done = true;
-    });
+    std::thread host (
+        [&]
+        {
+            for (int i = 0; i < 200; ++i)
+                instance.getParameters()[ParamData::MIX_1]->setValue (static_cast<float> (i % 101) / 100.0f);
+            instance.getParameters()[ParamData::MIX_1]->setValue (0.42f);
+            done = true;
+        });
     tarnel::test::pumpUntil ([&] { return done.load() && hub.getParamValue (ParamData::MIX_1) == 42.0f; }, 5000);
     host.join();
     EXPECT_EQ (hub.getParamValue (ParamData::MIX_1), 42.0f);

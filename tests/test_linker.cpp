@@ -45,8 +45,11 @@ struct LinkedModel
 
     TarnelParamsManager model { nullptr };
     HubRecorder view { model };
-    HidAutomatableParameter unit { model, ParamData::THRESHOLD_1, [] (int raw) { return static_cast<float> (raw); },
-                                   [] (float v) { return static_cast<int> (v); }, [] (uint8*, int) {} };
+    HidAutomatableParameter unit { model,
+                                   ParamData::THRESHOLD_1,
+                                   [] (int raw) { return static_cast<float> (raw); },
+                                   [] (float v) { return static_cast<int> (v); },
+                                   [] (uint8*, int) {} };
 };
 } // namespace
 

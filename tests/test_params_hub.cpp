@@ -15,10 +15,17 @@ namespace
 // A hub with three float indices (0..10, step 1) and two non-automatable values.
 struct TestHub : public KvParamsManager
 {
-    TestHub() : KvParamsManager (nullptr)
+    TestHub()
+        : KvParamsManager (nullptr)
     {
         for (int i = 0; i < 3; ++i)
-            addHostParameter (std::make_unique<KvDawParameter> (*this, i, "P" + String (i), NormalisableRange<float> (0.0f, 10.0f, 1.0f), 0.0f, String(), AudioProcessorParameter::genericParameter));
+            addHostParameter (std::make_unique<KvDawParameter> (*this,
+                                                                i,
+                                                                "P" + String (i),
+                                                                NormalisableRange<float> (0.0f, 10.0f, 1.0f),
+                                                                0.0f,
+                                                                String(),
+                                                                AudioProcessorParameter::genericParameter));
         appendNonAutomatableParam (var (false));
         appendNonAutomatableParam (var (7));
     }
@@ -103,8 +110,9 @@ TEST (ParamsHub, NestedGesturesAreHeardOnceAtTheOuterEdges)
     hub.endParamGesture (srcA, 0);
     hub.endParamGesture (srcB, 0);
 
-    EXPECT_EQ (rec.events,
-               (std::vector<HubRecorder::Event> { { Kind::begin, srcA, 0, 0.0 }, { Kind::begin, nullptr, 1, 0.0 }, { Kind::end, srcB, 0, 0.0 } }));
+    EXPECT_EQ (
+        rec.events,
+        (std::vector<HubRecorder::Event> { { Kind::begin, srcA, 0, 0.0 }, { Kind::begin, nullptr, 1, 0.0 }, { Kind::end, srcB, 0, 0.0 } }));
     EXPECT_EQ (hub.getGestureDepth (1), 1);
 }
 
@@ -188,7 +196,8 @@ TEST (ParamsHub, ListenersAddedOrRemovedDuringANotificationAreHandledSafely)
     ActingListener first, second, third, late;
 
     // first removes itself and second; third must still be told, second must not be.
-    first.onValue = [&] {
+    first.onValue = [&]
+    {
         hub.removeParamListener (&first, 0);
         hub.removeParamListener (&second, 0);
         hub.addParamListener (&late, 0, KvParamsManager::subscribeSilently);
@@ -221,7 +230,8 @@ TEST (ParamsHub, AFirstListenerRemovingItselfAndTheNextDoesNotSilenceTheRest)
         }
     } first;
     NaListener second, third, fourth;
-    first.onValue = [&] {
+    first.onValue = [&]
+    {
         hub.removeNonAutomatableParamListener (&first, 0);
         hub.removeNonAutomatableParamListener (&second, 0);
     };
@@ -249,7 +259,8 @@ TEST (ParamsHub, ALaterListenerHearsTheNewerValueSetByAnEarlierOne)
         void paramValueChanged (int, float v) override { seen->push_back (v); }
     } seer;
     seer.seen = &seen;
-    changer.onValue = [&] {
+    changer.onValue = [&]
+    {
         if (hub.getParamValue (0) < 5.0f)
             hub.setParamValue (&changer, 0, 9.0f);
     };

@@ -31,7 +31,10 @@ void oneStep (KvParamsManager& hub, KvParamsManager::AutomatableParamListener* s
 // Stands in for the link to an attached unit and notes what a restore tells it.
 struct LoadTargetProbe : TarnelPresetLoadTarget
 {
-    explicit LoadTargetProbe (KvParamsManager& h) : hub (h) {}
+    explicit LoadTargetProbe (KvParamsManager& h)
+        : hub (h)
+    {
+    }
     void beginLoadingPreset() override { calls.push_back ("begin@" + String (hub.getParamValue (ParamData::MIX_1)).toStdString()); }
     void endLoadingPreset() override { calls.push_back ("end@" + String (hub.getParamValue (ParamData::MIX_1)).toStdString()); }
 
@@ -174,9 +177,15 @@ TEST (ParamsModel, TurnsOnlyFiniteNumbersThatTruncateInto0To31IntoASnapshotNumbe
         std::optional<int> number;
     };
     const Case cases[] = {
-        { 0.0f, 0 },   { 31.9f, 31 },        { -0.5f, 0 },           { 32.0f, std::nullopt },
-        { -1.0f, std::nullopt }, { 1.0e30f, std::nullopt }, { -1.0e30f, std::nullopt },
-        { std::numeric_limits<float>::quiet_NaN(), std::nullopt }, { std::numeric_limits<float>::infinity(), std::nullopt },
+        { 0.0f, 0 },
+        { 31.9f, 31 },
+        { -0.5f, 0 },
+        { 32.0f, std::nullopt },
+        { -1.0f, std::nullopt },
+        { 1.0e30f, std::nullopt },
+        { -1.0e30f, std::nullopt },
+        { std::numeric_limits<float>::quiet_NaN(), std::nullopt },
+        { std::numeric_limits<float>::infinity(), std::nullopt },
     };
     for (const auto& c : cases)
         EXPECT_EQ (TarnelParamsManager::toSnapshotNumber (c.value), c.number) << c.value;

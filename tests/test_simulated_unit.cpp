@@ -76,7 +76,7 @@ TEST (SimulatedUnit, MeterCounterAdvancesOnlyWithANewSample)
     const auto before = nextFrameOfType (unit, 0)[0];
     EXPECT_EQ (nextFrameOfType (unit, 0)[0], before);
 
-    std::array<int, SimulatedUnit::numMeters> words{};
+    std::array<int, SimulatedUnit::numMeters> words {};
     for (size_t i = 0; i < words.size(); ++i)
         words[i] = 0x0100 + static_cast<int> (i);
     words[8] = 0xFFFF; // output peak L

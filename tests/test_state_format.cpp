@@ -519,7 +519,7 @@ TEST (LegacyChunk, ValuesComeInDocumentOrderAndUnusableOnesAreDropped)
                                                "<P PARAM_ID=\"99999999999\" VALUE=\"1\"/><P PARAM_ID=\"6\" VALUE=\"1e999\"/>"
                                                "<P VALUE=\"2\"/><Q PARAM_ID=\"12\" VALUE=\"7\"/></KVTARNEL>"));
     ASSERT_TRUE (chunk.has_value());
-    const std::vector<std::pair<int, float>> expected{ { 0, 3.0f }, { 5, -20.5f }, { 0, 2.0f }, { 12, 7.0f } };
+    const std::vector<std::pair<int, float>> expected { { 0, 3.0f }, { 5, -20.5f }, { 0, 2.0f }, { 12, 7.0f } };
     EXPECT_EQ (chunk->values, expected);
 }
 
@@ -711,7 +711,7 @@ TEST (SavedState, BadBlocksAreRejectedAndChangeNothing)
         std::string name;
         MemoryBlock bytes;
     };
-    std::vector<Case> cases{
+    std::vector<Case> cases {
         { "empty", MemoryBlock() },
         { "one byte", MemoryBlock ("T", 1) },
         { "a valid tree of another type", bytesOf (documentedDefaultState().createCopy().getChild (3)) },
@@ -796,7 +796,7 @@ TEST (SavedState, IsSavedAndRestoredOnAHostThreadWhileTheMessageThreadRuns)
 
     TarnelPluginInstance target;
     MemoryBlock savedOnHostThread;
-    std::atomic<bool> done{ false };
+    std::atomic<bool> done { false };
     std::thread host (
         [&]
         {

@@ -36,7 +36,7 @@ ValueTree richTree()
     root.setProperty ("EMPTY TEXT", String(), nullptr);
     root.setProperty ("BINARY", var (MemoryBlock ("\0\1\2\3", 4)), nullptr);
     root.setProperty ("VOID", var(), nullptr);
-    root.setProperty ("ARRAY", var (Array<var>{ 1, "two", Array<var>{ 3.0, false } }), nullptr);
+    root.setProperty ("ARRAY", var (Array<var> { 1, "two", Array<var> { 3.0, false } }), nullptr);
 
     for (int i = 0; i < 3; ++i)
     {
@@ -52,7 +52,7 @@ ValueTree richTree()
 struct Bytes
 {
     MemoryBlock block;
-    MemoryOutputStream out{ block, false };
+    MemoryOutputStream out { block, false };
 
     Bytes& text (const char* s)
     {
@@ -210,7 +210,7 @@ TEST (ValueTreeReader, RejectsMalformedAndCraftedBlocks)
           {
               var nested (1);
               for (int i = 0; i < 1000; ++i)
-                  nested = Array<var>{ nested };
+                  nested = Array<var> { nested };
               return bytesOf (ValueTree ("T").setProperty ("P", nested, nullptr));
           } },
     };

@@ -10,7 +10,10 @@ bool HubRecorder::Event::operator== (const Event& other) const
     return kind == other.kind && source == other.source && index == other.index && value == other.value;
 }
 
-HubRecorder::HubRecorder (juce::KvParamsManager& h) : hub (h) {}
+HubRecorder::HubRecorder (juce::KvParamsManager& h)
+    : hub (h)
+{
+}
 
 HubRecorder::~HubRecorder()
 {
@@ -62,13 +65,15 @@ std::vector<HubRecorder::Event> HubRecorder::eventsFor (int index) const
 
 int HubRecorder::count (Kind kind, int index) const
 {
-    return static_cast<int> (std::count_if (events.begin(), events.end(), [=] (const Event& e) { return e.kind == kind && (index < 0 || e.index == index); }));
+    return static_cast<int> (
+        std::count_if (events.begin(), events.end(), [=] (const Event& e) { return e.kind == kind && (index < 0 || e.index == index); }));
 }
 
 std::string toString (const HubRecorder::Event& e)
 {
     static const char* names[] = { "value", "begin", "end", "naValue" };
-    return std::string (names[static_cast<int> (e.kind)]) + "(" + std::to_string (e.index) + ", " + std::to_string (e.value) + ", src=" + std::to_string (reinterpret_cast<uintptr_t> (e.source)) + ")";
+    return std::string (names[static_cast<int> (e.kind)]) + "(" + std::to_string (e.index) + ", " + std::to_string (e.value) +
+           ", src=" + std::to_string (reinterpret_cast<uintptr_t> (e.source)) + ")";
 }
 
 void PrintTo (const HubRecorder::Event& e, std::ostream* os)

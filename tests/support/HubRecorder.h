@@ -9,8 +9,7 @@ namespace tarnel::test
 {
 // Subscribes to hub indices and records every notification it hears, with its source, so a
 // test can assert the exact sequence.
-class HubRecorder : public juce::KvParamsManager::AutomatableParamListener,
-                    public juce::KvParamsManager::NonAutomatableParamListener
+class HubRecorder : public juce::KvParamsManager::AutomatableParamListener, public juce::KvParamsManager::NonAutomatableParamListener
 {
 public:
     enum class Kind

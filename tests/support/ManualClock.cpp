@@ -7,7 +7,9 @@ namespace tarnel::test
 class ManualClock::ManualTimer : public juce::HidSyncClock::Timer
 {
 public:
-    ManualTimer (ManualClock& c, std::function<void()> cb) : clock (c), callback (std::move (cb))
+    ManualTimer (ManualClock& c, std::function<void()> cb)
+        : clock (c),
+          callback (std::move (cb))
     {
         const std::scoped_lock sl (clock.lock);
         clock.timers.push_back (this);

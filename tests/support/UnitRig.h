@@ -213,7 +213,7 @@ inline bool UnitRig::settled (TarnelPluginInstance& instance) const
 
 inline bool unitShows (const SimulatedUnit& unit, SimulatedUnit::Bank bank, int index, float value)
 {
-    std::array<uint8, SimulatedUnit::frameSize> frame{};
+    std::array<uint8, SimulatedUnit::frameSize> frame {};
     frame[0] = TarnelHidFieldMap::settingsFrameTypeA;
     TarnelHidFieldMap::getLambdaUpdateFrame (index) (frame.data(), TarnelHidFieldMap::getLambdaHidFloatToInt (index) (value));
     SimulatedUnit reference (0);
