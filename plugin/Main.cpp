@@ -91,20 +91,19 @@ bool TarnelPluginInstance::hasEditor() const
 
 void TarnelPluginInstance::commandFallback (std::unique_ptr<KvCommand> command)
 {
+    if (command == nullptr)
+        return;
+
     // The preset commands are identifiers made from their text by the sender and here.
     static const Identifier savePresetCommand ("Save hidden preset");
     static const Identifier loadPresetCommand ("Load hidden preset");
-    if (command != nullptr && (command->id == savePresetCommand || command->id == loadPresetCommand))
-    {
-        launchPresetDialog (command->id == savePresetCommand);
-        return;
-    }
+    const auto& id = command->id;
 
-    if (command == nullptr)
-        return;
-    if (command->id == Ids::kvTarnel::resetPreset)
+    if (id == savePresetCommand || id == loadPresetCommand)
+        launchPresetDialog (id == savePresetCommand);
+    else if (id == Ids::kvTarnel::resetPreset)
         resetPreset();
-    else if (command->id == Ids::kvTarnel::revertHardwareSettings && hidBridge != nullptr)
+    else if (id == Ids::kvTarnel::revertHardwareSettings && hidBridge != nullptr)
         hidBridge->revertHardwareSettings();
 }
 
