@@ -81,7 +81,7 @@ void KvSnapshotsAnimated::setShouldBeOpened (bool open, bool animate)
             // Still shown: either waiting to slide down or in the closing tail.
             state = SnapshotBarState::Opening;
             grid.setVisible (true);
-            startTimer (openDelayMs);
+            startDelay (openDelayMs);
         }
         else
         {
@@ -105,7 +105,7 @@ void KvSnapshotsAnimated::setShouldBeOpened (bool open, bool animate)
         state = SnapshotBarState::Opening;
         grid.setVisible (true);
         notifyOpenStateChanged();
-        startTimer (openDelayMs);
+        startDelay (openDelayMs);
     }
     else
     {
@@ -138,8 +138,22 @@ int KvSnapshotsAnimated::remainingSlideMs (bool towardsOpen) const
     return roundToInt ((towardsOpen ? distanceFromOpen : 1.0 - distanceFromOpen) * slideDurationMs);
 }
 
+void KvSnapshotsAnimated::startDelay (int milliseconds)
+{
+    delayEndsAt = Time::getMillisecondCounter() + static_cast<uint32> (jmax (0, milliseconds));
+    startTimer (jmax (1, milliseconds));
+}
+
 void KvSnapshotsAnimated::timerCallback()
 {
+    // The framework's timers may fire a little early after a restart; the delay is waited out.
+    const auto now = Time::getMillisecondCounter();
+    if (now < delayEndsAt)
+    {
+        startTimer (static_cast<int> (delayEndsAt - now));
+        return;
+    }
+
     stopTimer();
     if (state == SnapshotBarState::Opening)
         slideTo (true, slideDurationMs, 10.0, 0.0);
@@ -169,7 +183,7 @@ void KvSnapshotsAnimated::changeListenerCallback (ChangeBroadcaster* source)
     }
     else if (state == SnapshotBarState::Closing)
     {
-        startTimer (openDelayMs / 2);
+        startDelay (openDelayMs / 2);
     }
 }
 } // namespace juce

@@ -44,6 +44,8 @@ private:
     void changeListenerCallback (ChangeBroadcaster* source) override;
     void timerCallback() override;
 
+    // Runs the timer once after the given time: the open delay or the closing tail.
+    void startDelay (int milliseconds);
     void notifyOpenStateChanged();
     void finishClosing();
     void slideTo (bool open, int durationMs, double startSpeed, double endSpeed);
@@ -58,5 +60,6 @@ private:
     // slide, towards whatever was asked last.
     bool reversePending = false;
     bool wantsOpen = true;
+    uint32 delayEndsAt = 0;
 };
 } // namespace juce

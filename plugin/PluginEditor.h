@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kv_core/KvParamsManager.h"
+#include "kv_gui/KvSharedLookAndFeel.h"
 #include "kv_gui/KvSnapshotsAnimated.h"
 
 #include <array>
@@ -65,6 +66,9 @@ private:
     static int sanitisedViewType (int type) noexcept;
     static float sanitisedScaleFactor (float factor) noexcept;
 
+    // First, so the product's look is the default before any panel exists and outlives them all;
+    // it stays the default while any editor of the process is open.
+    juce::KvSharedLookAndFeel lookAndFeel;
     TarnelPluginInstance& pluginInstance;
     TarnelParamsManager& paramsManager;
 

@@ -1,3 +1,4 @@
+#include "kv_gui/KorvaneLookAndFeel.h"
 #include "plugin/Main.h"
 #include "plugin/ParameterTools.h"
 #include "plugin/ParamsManager.h"
@@ -63,13 +64,10 @@ TEST (EditorShell, WindowSizeFollowsViewTypeScaleAndSnapshotBar)
         { 4, 0.75f, false, 825, 596 }, // 795 x 0.75 = 596.25
         { 4, 0.75f, true, 825, 671 },  // 895 x 0.75 = 671.25
         { 0, 0.75f, false, 825, 596 }, // laid out like 4
-        { 0, 1.0f, true, 1100, 895 },
-        { 1, 0.5f, false, 550, 180 },
-        { 1, 0.5f, true, 550, 230 },
-        { 2, 0.75f, false, 825, 382 }, // 510 x 0.75 = 382.5
-        { 2, 1.0f, true, 1100, 610 },
-        { 3, 0.5f, false, 550, 322 }, // 645 x 0.5 = 322.5
-        { 3, 0.75f, true, 825, 558 }, // 745 x 0.75 = 558.75
+        { 0, 1.0f, true, 1100, 895 },  { 1, 0.5f, false, 550, 180 },
+        { 1, 0.5f, true, 550, 230 },   { 2, 0.75f, false, 825, 382 }, // 510 x 0.75 = 382.5
+        { 2, 1.0f, true, 1100, 610 },  { 3, 0.5f, false, 550, 322 },  // 645 x 0.5 = 322.5
+        { 3, 0.75f, true, 825, 558 },                                 // 745 x 0.75 = 558.75
         { 4, 1.0f, false, 1100, 795 },
     };
 
@@ -141,12 +139,9 @@ TEST (EditorShell, PanelsShownAndPlacedPerViewType)
         int sidechainY;
     };
     const Case cases[] = {
-        { 1, false, true, false, false, 25, 95, 95 },
-        { 2, false, true, false, true, 25, 95, 360 },
-        { 3, false, false, true, false, 25, 95, 95 },
-        { 4, false, false, true, true, 25, 95, 645 },
-        { 0, false, false, true, true, 25, 95, 645 },
-        { 4, true, false, true, true, 125, 195, 745 },
+        { 1, false, true, false, false, 25, 95, 95 },  { 2, false, true, false, true, 25, 95, 360 },
+        { 3, false, false, true, false, 25, 95, 95 },  { 4, false, false, true, true, 25, 95, 645 },
+        { 0, false, false, true, true, 25, 95, 645 },  { 4, true, false, true, true, 125, 195, 745 },
         { 2, true, true, false, true, 125, 195, 460 },
     };
 
@@ -362,6 +357,14 @@ TEST (EditorShell, EveryOpenEditorOfAnInstanceFollowsViewTypeAndScale)
     EXPECT_EQ (later->getScaleFactor(), 1.0f);
 }
 
+namespace
+{
+bool paintsWithTheProductsLook (const Component& c)
+{
+    return dynamic_cast<KorvaneLookAndFeel*> (&c.getLookAndFeel()) != nullptr;
+}
+} // namespace
+
 TEST (EditorShell, EditorsOfSeveralInstancesComeAndGoIndependently)
 {
     TarnelPluginInstance first;
@@ -376,13 +379,20 @@ TEST (EditorShell, EditorsOfSeveralInstancesComeAndGoIndependently)
     EXPECT_EQ (b->getViewType(), GuiEnums::extendedControlsWithSidechain) << "another insert keeps its own";
 
     a.reset();
-    // The survivors still take the hub's changes and draw.
+    // The survivors still take the hub's changes and draw with the product's look.
     first.getTarnelParamsManager().applySystemValue (SNAPSHOT, 4.0f);
     EXPECT_TRUE (c->getSnapshotBar().getGrid().getButton (4).getToggleState());
+    EXPECT_TRUE (paintsWithTheProductsLook (*b));
+    EXPECT_TRUE (paintsWithTheProductsLook (c->getSettingsBar()));
     const auto image = c->createComponentSnapshot (c->getLocalBounds());
     EXPECT_EQ (image.getWidth(), c->getWidth());
+
     b.reset();
+    EXPECT_TRUE (paintsWithTheProductsLook (c->getSnapshotBar().getGrid().getButton (0)));
+    auto d = openEditor (second);
     c.reset();
+    EXPECT_TRUE (paintsWithTheProductsLook (*d)) << "the newest editor closed first or last makes no difference";
+    d.reset();
     EXPECT_TRUE (first.getEditors().empty());
     EXPECT_TRUE (second.getEditors().empty());
 }

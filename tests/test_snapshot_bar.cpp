@@ -293,12 +293,9 @@ TEST (SnapshotBar, EndsInTheStateOfTheLastRequestOfOneTurn)
         State finally;
     };
     const Case cases[] = {
-        { Phase::open, { false, true, false }, State::Closed },
-        { Phase::open, { false, true }, State::Open },
-        { Phase::closed, { true, false, true }, State::Open },
-        { Phase::openingSlide, { false, true }, State::Open },
-        { Phase::openingSlide, { false, true, false }, State::Closed },
-        { Phase::closingSlide, { true, false }, State::Closed },
+        { Phase::open, { false, true, false }, State::Closed },         { Phase::open, { false, true }, State::Open },
+        { Phase::closed, { true, false, true }, State::Open },          { Phase::openingSlide, { false, true }, State::Open },
+        { Phase::openingSlide, { false, true, false }, State::Closed }, { Phase::closingSlide, { true, false }, State::Closed },
         { Phase::closingSlide, { true, false, true }, State::Open },
     };
 
@@ -325,11 +322,14 @@ TEST (SnapshotBar, RepeatedOpenRequestRestartsTheDelay)
     BarRig rig;
     rig.reach (Phase::closed);
     rig.bar.setShouldBeOpened (true, true);
-    tarnel::test::pumpFor (120);
+    tarnel::test::pumpFor (50);
+    ASSERT_FALSE (rig.sliding());
+
+    // A busy machine can only make the slide start later, never earlier.
     rig.bar.setShouldBeOpened (true, true);
-    tarnel::test::pumpFor (120);
-    EXPECT_FALSE (rig.sliding()) << "the slide starts 200 ms after the last request";
-    EXPECT_EQ (rig.bar.getGrid().getY(), -100);
+    const auto lastRequest = Time::getMillisecondCounter();
+    ASSERT_TRUE (tarnel::test::pumpUntil ([&rig] { return rig.sliding(); }, 3000));
+    EXPECT_GE (Time::getMillisecondCounter() - lastRequest, 195u) << "the slide starts 200 ms after the last request";
     EXPECT_TRUE (rig.settlesIn (State::Open));
 }
 
