@@ -76,6 +76,7 @@ private:
     std::atomic<float> lastValue { -1.0f };
     bool gestureActive = false;
     int64 lastHwChangeTimeMs = 0;
+    int64 gestureEndMs = 0;
     std::unique_ptr<HidSyncClock::Timer> gestureTimer;
 };
 } // namespace juce
