@@ -45,9 +45,9 @@ void HidAutomatableParameter::markPending (float value)
     field.getExchange().queue (floatToInt (value));
 }
 
-void HidAutomatableParameter::checkAndSendHidChanges (int raw)
+void HidAutomatableParameter::checkAndSendHidChanges (int raw, bool pendingHeldBack)
 {
-    if (field.readFromUnit (raw))
+    if (field.readFromUnit (raw, pendingHeldBack))
         triggerAsyncUpdate();
 }
 
