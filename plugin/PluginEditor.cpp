@@ -1,6 +1,7 @@
 #include "plugin/PluginEditor.h"
 
 #include "plugin/Main.h"
+#include "plugin/MenuBar.h"
 #include "plugin/ParameterTools.h"
 #include "plugin/ParamsManager.h"
 
@@ -28,12 +29,6 @@ private:
 };
 
 const Colour panelBackground { 0xFF353535 };
-const Colour menuBarBackground { 0xFF1D1C1C };
-
-std::unique_ptr<Component> makeMenuBar()
-{
-    return std::make_unique<PlaceholderPanel> (100, 25, menuBarBackground);
-}
 
 std::unique_ptr<Component> makeSettingsBar()
 {
@@ -70,7 +65,7 @@ TarnelAudioProcessorEditor::TarnelAudioProcessorEditor (TarnelPluginInstance& in
       viewType (sanitisedViewType (instance.viewType)),
       scaleFactor (sanitisedScaleFactor (instance.scaleFactor))
 {
-    menuBar = makeMenuBar();
+    menuBar = std::make_unique<MenuBar> (instance, hub);
     settingsBar = makeSettingsBar();
     for (auto& view : fullViews)
         view = makeFullView();
@@ -93,8 +88,10 @@ TarnelAudioProcessorEditor::TarnelAudioProcessorEditor (TarnelPluginInstance& in
     snapshotBar.setShouldBeOpened (barVisible, false);
     snapshotBar.setVisible (barVisible);
 
+    menuBar->onSnapshotLabelClicked = [this] { toggleSnapshotBar(); };
     snapshotBar.onOpenStateChanged = [this] { snapshotBarStateChanged(); };
     snapshotBar.getGrid().onSnapshotSelected = [this] (int snapshot) { selectSnapshot (snapshot); };
+    menuBar->onSnapNoChanged = [this] (int snapshot) { selectSnapshot (snapshot); };
 
     // The first three deliver their values at once, so the stacking, the snapshot number and
     // the lit snapshot button are right before the window is first shown.

@@ -9,6 +9,7 @@
 
 class TarnelPluginInstance;
 class TarnelParamsManager;
+class MenuBar;
 
 // The plug-in's window. It builds every panel once (menu bar, snapshot bar, settings bar and the
 // full, small and sidechain views of both channels) and afterwards only shows, hides, stacks,
@@ -50,7 +51,7 @@ public:
 
     // The panels, for the menu bar's rules and for tests.
     juce::KvSnapshotsAnimated& getSnapshotBar() noexcept { return snapshotBar; }
-    juce::Component& getMenuBar() const noexcept { return *menuBar; }
+    MenuBar& getMenuBar() const noexcept { return *menuBar; }
     juce::Component& getSettingsBar() const noexcept { return *settingsBar; }
     juce::Component& getFullView (int channel) const { return *fullViews.at (static_cast<size_t> (channel)); }
     juce::Component& getSmallView (int channel) const { return *smallViews.at (static_cast<size_t> (channel)); }
@@ -72,7 +73,7 @@ private:
     TarnelPluginInstance& pluginInstance;
     TarnelParamsManager& paramsManager;
 
-    std::unique_ptr<juce::Component> menuBar;
+    std::unique_ptr<MenuBar> menuBar;
     juce::KvSnapshotsAnimated snapshotBar;
     std::unique_ptr<juce::Component> settingsBar;
     PanelPair fullViews;

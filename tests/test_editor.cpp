@@ -1,5 +1,7 @@
 #include "kv_gui/KorvaneLookAndFeel.h"
 #include "plugin/Main.h"
+#include "plugin/MainPopupMenu.h"
+#include "plugin/MenuBar.h"
 #include "plugin/ParameterTools.h"
 #include "plugin/ParamsManager.h"
 #include "plugin/PluginEditor.h"
@@ -177,7 +179,7 @@ TEST (EditorShell, EveryPanelIsScaledAsOneWithTheWindow)
     auto editor = openEditor (instance);
 
     // One uniform scale about the window's origin for every panel, on top of unscaled bounds.
-    for (auto* panel : { &editor->getMenuBar(),
+    for (auto* panel : { static_cast<Component*> (&editor->getMenuBar()),
                          static_cast<Component*> (&editor->getSnapshotBar()),
                          &editor->getSettingsBar(),
                          &editor->getFullView (0),
@@ -262,18 +264,23 @@ TEST (EditorShell, SnapshotChoiceIsOneGestureWithoutSourceAndTheGridFollowsTheHu
     tarnel::test::pumpPending();
     EXPECT_EQ (hub.getParamValue (THRESHOLD_1), -17.0f) << "the chosen snapshot's values reach the model";
 
+    EXPECT_EQ (editor->getMenuBar().getSnapNo(), 5);
+
     // The arrows of the menu bar take the same road.
     recorder.clear();
-    editor->selectSnapshot (31);
-    EXPECT_EQ (recorder.count (Kind::begin, SNAPSHOT), 1);
-    EXPECT_EQ (recorder.count (Kind::value, SNAPSHOT), 1);
-    EXPECT_EQ (recorder.count (Kind::end, SNAPSHOT), 1);
-    EXPECT_TRUE (grid.getButton (31).getToggleState());
+    editor->getMenuBar().getNextButton().triggerClick();
+    tarnel::test::pumpPending();
+    EXPECT_EQ (recorder.events,
+               (std::vector<HubRecorder::Event> { { Kind::begin, nullptr, SNAPSHOT, 0.0 },
+                                                  { Kind::value, nullptr, SNAPSHOT, 6.0 },
+                                                  { Kind::end, nullptr, SNAPSHOT, 0.0 } }));
+    EXPECT_TRUE (grid.getButton (6).getToggleState());
+    EXPECT_EQ (editor->getMenuBar().getSnapNo(), 6);
 
     // The lit button is the hub's snapshot: a change from the host lights it too.
     hub.setParamValue (&recorder, SNAPSHOT, 9.0f);
     EXPECT_TRUE (grid.getButton (9).getToggleState());
-    EXPECT_FALSE (grid.getButton (31).getToggleState());
+    EXPECT_FALSE (grid.getButton (6).getToggleState());
 }
 
 TEST (EditorShell, ClickOnTheLitSnapshotChoosesItAgain)
@@ -298,7 +305,8 @@ TEST (EditorShell, SnapshotLabelFlipsSnapshotVisibleAndTheBarFollows)
     ASSERT_FALSE (editor->getSnapshotBar().isVisible());
     const int closedHeight = editor->getHeight();
 
-    editor->toggleSnapshotBar();
+    editor->getMenuBar().getSnapshotLabel().triggerClick();
+    tarnel::test::pumpPending();
     EXPECT_TRUE (static_cast<bool> (hub.getNonAutomatableParamValue (SNAPSHOT_VISIBLE)));
     // Room is made as soon as the opening is asked for, before its delay and slide.
     EXPECT_TRUE (editor->getSnapshotBar().isVisible());
@@ -329,13 +337,14 @@ TEST (EditorShell, EveryOpenEditorOfAnInstanceFollowsViewTypeAndScale)
     ASSERT_EQ (instance.getEditors().size(), 3u);
     EXPECT_EQ (instance.getEditors()[0], editors[0].get()) << "oldest first";
 
-    instance.setViewTypeForAllEditors (GuiEnums::basicControls);
-    instance.setScaleFactorForAllEditors (0.5f);
+    // Chosen in the main menu of any one of them.
+    editors[1]->getMenuBar().menuClosed (TarnelMainPopupMenu::basicControls);
+    editors[2]->getMenuBar().menuClosed (TarnelMainPopupMenu::size50);
     for (auto& editor : editors)
     {
-        EXPECT_EQ (editor->getViewType(), GuiEnums::basicControls);
+        EXPECT_EQ (editor->getViewType(), GuiEnums::basicControlsWithSidechain) << "basic controls, the sidechain kept";
         EXPECT_EQ (editor->getBounds().getWidth(), 550);
-        EXPECT_EQ (editor->getBounds().getHeight(), 180);
+        EXPECT_EQ (editor->getBounds().getHeight(), 255);
     }
 
     // Closed in any order, the others go on following.
