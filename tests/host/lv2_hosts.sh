@@ -63,9 +63,18 @@ if [ -z "${TARNEL_TEST_DISPLAY:-}" ]; then
     echo "no test display: the GTK host part is skipped"
     exit 77
 fi
-status=0
 DISPLAY="$display" TARNEL_SIMULATED_UNITS=258 \
-    timeout --preserve-status -s INT 5 jalv.gtk3 -d -n "$server-gtk" "$uri" >"$work/gtk.out" 2>"$work/gtk.err" || status=$?
+    jalv.gtk3 -d -n "$server-gtk" "$uri" >"$work/gtk.out" 2>"$work/gtk.err" &
+gtk_pid=$!
+# Up to 30 s for a loaded machine; a second more once every value has arrived.
+for _ in $(seq 300); do
+    [ "$(grep -c 'a patch:Set' "$work/gtk.out")" -ge 62 ] && break
+    sleep 0.1
+done
+sleep 1
+kill -INT "$gtk_pid" 2>/dev/null || true
+status=0
+wait "$gtk_pid" || status=$?
 [ "$status" -eq 0 ] || fail "jalv.gtk3 ended with status $status: $(tail -20 "$work/gtk.err")"
 no_errors "$work/gtk.err" jalv.gtk3
 
