@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "plugin/FullView.h"
+#include "plugin/Main.h"
 #include "plugin/ParamsManager.h"
 #include "support/ComponentImages.h"
 #include "support/HubRecorder.h"
@@ -349,4 +350,38 @@ TEST_F (FullViewTest, ImagesForALookByEye)
         }
         tarnel::test::writeViewImage (view, "full-view-mode-" + juce::String (mode));
     }
+}
+
+TEST (FullViewHost, ASelectorClickIsOneHostGestureWithTheFinalValueOnly)
+{
+    TarnelPluginInstance instance;
+    auto& hub = instance.getTarnelParamsManager();
+    juce::uint32 now = 100000;
+    hub.getUndoManager().setClock ([&now] { return now; });
+    FullView view (hub, 0);
+    hub.applySystemValue (RATIO_STEP_1, 3.0f);
+    pumpPending();
+    now += 1000;
+
+    struct HostLog : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int, float value) override { values.push_back (value); }
+        void parameterGestureChanged (int, bool starting) override { gestures += starting ? "(" : ")"; }
+        std::vector<float> values;
+        std::string gestures;
+    } host;
+    auto* parameter = hub.getHostParameter (RATIO_STEP_1);
+    parameter->addListener (&host);
+    const int undoSteps = hub.getUndoManager().getNumStates();
+
+    // From 4:1 to 2:1: the selection passes no other position on its way.
+    view.row.ratioSelector.buttons[2].triggerClick();
+    pumpPending();
+    parameter->removeListener (&host);
+
+    EXPECT_EQ (host.gestures, "()");
+    ASSERT_EQ (host.values.size(), 1u);
+    EXPECT_FLOAT_EQ (host.values[0], 2.0f / 3.0f); // the second of four choices, normalised
+    EXPECT_EQ (hub.getUndoManager().getNumStates(), undoSteps + 1);
+    EXPECT_EQ (hub.getParamValue (RATIO_STEP_1), 2.0f);
 }
