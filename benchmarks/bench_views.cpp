@@ -44,6 +44,21 @@ void meterFrameOnBothChannels (benchmark::State& state)
 }
 BENCHMARK (meterFrameOnBothChannels)->Unit (benchmark::kMicrosecond);
 
+// The hub and view work of a meter frame alone, without painting.
+void meterFrameWithoutPaint (benchmark::State& state)
+{
+    TarnelParamsManager hub (nullptr);
+    FullView full0 (hub, 0), full1 (hub, 1);
+    SmallView small0 (hub, 0), small1 (hub, 1);
+    double level = -20.0;
+    for (auto _ : state)
+    {
+        level = level > 0.0 ? -20.0 : level + 0.7;
+        applyMeterFrame (hub, level);
+    }
+}
+BENCHMARK (meterFrameWithoutPaint)->Unit (benchmark::kMicrosecond);
+
 void paintOneFullView (benchmark::State& state)
 {
     TarnelParamsManager hub (nullptr);
