@@ -68,8 +68,10 @@ void SmallView::paint (juce::Graphics& g)
     row.paintCaptions (g);
     paintCaptions (g, meterCaptions);
 
+    // The title sits under the logo, as in the full view; at the top right it would run into the
+    // mix knob's scale.
     g.setFont (g.getCurrentFont().withHeight (12.0f));
-    g.drawFittedText ("T  A  R  N  E  L", { 725, 15, 275, 15 }, juce::Justification::centred, 1, 0.0f);
+    g.drawFittedText ("T  A  R  N  E  L", { 712, 240, 275, 15 }, juce::Justification::centred, 1, 0.0f);
 
     // Above the meters the level from -28 dB in 4 dB steps, each text centred where a bar of that
     // level ends (17.5 px per dB); under them the gain reduction, 0 at the right edge where its

@@ -10,7 +10,6 @@
 
 using namespace ParamData;
 using tarnel::test::HubRecorder;
-using tarnel::test::mouseEventOn;
 using tarnel::test::pumpPending;
 using tarnel::test::render;
 using Event = HubRecorder::Event;
@@ -56,6 +55,26 @@ struct FullViewTest : ::testing::Test
 std::vector<Event> oneStep (const void* source, int index, float value)
 {
     return { { K::begin, source, index, 0.0 }, { K::value, source, index, static_cast<double> (value) }, { K::end, source, index, 0.0 } };
+}
+
+juce::MouseEvent mouseEventOn (juce::Component& component, juce::Point<float> position, juce::ModifierKeys modifiers)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(),
+                             position,
+                             modifiers,
+                             juce::MouseInputSource::defaultPressure,
+                             0.0f,
+                             0.0f,
+                             0.0f,
+                             0.0f,
+                             &component,
+                             &component,
+                             now,
+                             position,
+                             now,
+                             1,
+                             false);
 }
 
 void dragUp (Knob& knob, float pixels)
