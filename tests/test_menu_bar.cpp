@@ -340,6 +340,37 @@ TEST_F (MenuBarTest, TheUserChoosesEitherUnitAndTheInstanceAttachesAtOnce)
     EXPECT_EQ (rig.entryFor (unitA->getSerial())->owner, nullptr);
 }
 
+TEST_F (MenuBarTest, TheConnectTicksRequestDoesNotRebuildAnOpenList)
+{
+    rig.plug (258);
+    rig.plug (1234);
+    auto& instance = rig.makeInstance (0);
+    makeBar (instance);
+    ASSERT_TRUE (pumpUntil ([&] { return rig.probed (2) && rig.registry().hasIdleUnit(); }));
+
+    instance.timerCallback();
+    pumpPending();
+    pumpPending();
+    ASSERT_TRUE (aPopupIsOpen());
+    const auto rows = shownRows();
+
+    // The tick asks again every second while the user has not chosen.
+    instance.timerCallback();
+    pumpPending();
+    pumpPending();
+    EXPECT_TRUE (aPopupIsOpen());
+    EXPECT_EQ (shownRows(), rows) << "the rows under the user's pointer stay";
+
+    // Once closed, the next request opens it again with a fresh list.
+    PopupMenu::dismissAllActiveMenus();
+    pumpFor (50);
+    instance.timerCallback();
+    pumpPending();
+    pumpPending();
+    EXPECT_TRUE (aPopupIsOpen());
+    EXPECT_NE (shownRows(), rows);
+}
+
 TEST_F (MenuBarTest, WithNoUnitListedTheUsbIconOpensNothing)
 {
     auto& instance = rig.makeInstance (0, false);
