@@ -37,6 +37,14 @@ protected:
         window.setSize (825, 100);
         window.addToDesktop (0);
         window.setVisible (true);
+        // Popup menus stay open only while the process has the keyboard focus; with no window
+        // manager the window takes it itself once it is mapped.
+        ASSERT_TRUE (pumpUntil (
+            [this]
+            {
+                window.toFront (true);
+                return Process::isForegroundProcess();
+            }));
     }
 
     void TearDown() override
