@@ -73,9 +73,10 @@ TEST (EditorShell, WindowSizeFollowsViewTypeScaleAndSnapshotBar)
         { 4, 1.0f, false, 1100, 795 },
     };
 
+    // One insert serves every case: each case opens its own editor on the values it sets.
+    TarnelPluginInstance instance;
     for (const auto& c : cases)
     {
-        TarnelPluginInstance instance;
         instance.viewType = c.viewType;
         instance.scaleFactor = c.scale;
         setSnapshotVisible (instance, c.barShown);
@@ -111,9 +112,10 @@ TEST (EditorShell, ViewTypeOrScaleNoLayoutHasShowsTheDefaultLayoutWithinTheScale
         { 1, std::numeric_limits<float>::infinity(), 1100, 360 },
     };
 
+    // One insert serves every case: each case opens its own editor on the values it sets.
+    TarnelPluginInstance instance;
     for (const auto& c : cases)
     {
-        TarnelPluginInstance instance;
         instance.viewType = c.viewType;
         instance.scaleFactor = c.scale;
         auto editor = openEditor (instance);
@@ -147,9 +149,10 @@ TEST (EditorShell, PanelsShownAndPlacedPerViewType)
         { 2, true, true, false, true, 125, 195, 460 },
     };
 
+    // One insert serves every case: each case opens its own editor on the values it sets.
+    TarnelPluginInstance instance;
     for (const auto& c : cases)
     {
-        TarnelPluginInstance instance;
         instance.viewType = c.viewType;
         setSnapshotVisible (instance, c.barShown);
         auto editor = openEditor (instance);
