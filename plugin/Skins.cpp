@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -11,7 +12,10 @@ namespace
 {
 using CodeFunction = juce::int64 (*) (int, int);
 
-juce::String embeddedText (const char* data, int size) { return juce::String::fromUTF8 (data, size); }
+juce::String embeddedText (const char* data, int size)
+{
+    return juce::String::fromUTF8 (data, size);
+}
 
 // Whole decimal number, optionally signed and after leading blanks; anything else is no number.
 bool readIndex (const juce::String& text, int& index)
@@ -33,12 +37,13 @@ bool readIndex (const juce::String& text, int& index)
 // whole text unreadable.
 bool readImageData (const juce::String& text, juce::MemoryBlock& block)
 {
-    static const auto values = [] {
+    static const auto values = []
+    {
         std::array<juce::int8, 256> table;
         table.fill (-1);
         const char* alphabet = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+";
         for (int i = 0; i < 64; ++i)
-            table[(size_t) (unsigned char) alphabet[i]] = (juce::int8) i;
+            table[(size_t)(unsigned char)alphabet[i]] = (juce::int8)i;
         return table;
     }();
 
@@ -55,21 +60,21 @@ bool readImageData (const juce::String& text, juce::MemoryBlock& block)
             return false;
         bytes = bytes * 10 + (juce::uint64) (*c - '0');
     }
-    const size_t available = length - (size_t) (dot - chars) - 1;
-    if (bytes > (juce::uint64) available * 6 / 8)
+    const size_t available = length - (size_t)(dot - chars) - 1;
+    if (bytes > (juce::uint64)available * 6 / 8)
         return false;
 
-    block.setSize ((size_t) bytes, false);
+    block.setSize ((size_t)bytes, false);
     auto* out = static_cast<juce::uint8*> (block.getData());
     juce::uint32 bits = 0;
     int numBits = 0;
     size_t written = 0;
     for (const char* c = dot + 1; written < bytes; ++c)
     {
-        const int value = values[(size_t) (unsigned char) *c];
+        const int value = values[(size_t)(unsigned char)*c];
         if (value < 0)
             return false;
-        bits |= (juce::uint32) value << numBits;
+        bits |= (juce::uint32)value << numBits;
         numBits += 6;
         if (numBits >= 8)
         {
@@ -119,13 +124,15 @@ void collectPictures (const juce::String& text, int mode, int tableSize, std::ve
 // cores; each worker only decodes into its own pictures, joined before anything uses them.
 void decodeAll (std::vector<Picture>& pictures)
 {
-    auto decodeRange = [&pictures] (size_t begin, size_t end) {
+    auto decodeRange = [&pictures] (size_t begin, size_t end)
+    {
         for (size_t p = begin; p < end; ++p)
             pictures[p].image = juce::ImageFileFormat::loadFrom (pictures[p].data.getData(), pictures[p].data.getSize());
     };
 
     constexpr size_t picturesPerWorker = 32;
-    const size_t workers = std::min<size_t> ({ (size_t) std::max (1u, std::thread::hardware_concurrency()), pictures.size() / picturesPerWorker, 8 });
+    const size_t workers =
+        std::min<size_t> ({ (size_t)std::max (1u, std::thread::hardware_concurrency()), pictures.size() / picturesPerWorker, 8 });
     if (workers < 2)
     {
         decodeRange (0, pictures.size());
@@ -135,21 +142,31 @@ void decodeAll (std::vector<Picture>& pictures)
     std::vector<std::thread> threads;
     const size_t share = (pictures.size() + workers - 1) / workers;
     for (size_t w = 1; w < workers; ++w)
-        threads.emplace_back (decodeRange, std::min (pictures.size(), w * share), std::min (pictures.size(), (w + 1) * share));
+    {
+        const size_t begin = std::min (pictures.size(), w * share);
+        const size_t end = std::min (pictures.size(), (w + 1) * share);
+        try
+        {
+            threads.emplace_back (decodeRange, begin, end);
+        }
+        catch (const std::system_error&)
+        {
+            decodeRange (begin, end); // no thread to be had: this one does the work
+        }
+    }
     decodeRange (0, std::min (pictures.size(), share));
     for (auto& t : threads)
         t.join();
 }
 
 // Looks every picture up, picture by picture across the modes; true when all were cached.
-template <size_t N>
-bool lookUp (std::array<std::array<juce::Image, N>, Skins::numModes>& table, CodeFunction code)
+template <size_t N> bool lookUp (std::array<std::array<juce::Image, N>, Skins::numModes>& table, CodeFunction code)
 {
     bool complete = true;
-    for (int k = 0; k < (int) N; ++k)
+    for (int k = 0; k < (int)N; ++k)
         for (int m = 0; m < Skins::numModes; ++m)
         {
-            auto& entry = table[(size_t) m][(size_t) k];
+            auto& entry = table[(size_t)m][(size_t)k];
             entry = juce::ImageCache::getFromHashCode (code (m, k));
             complete = complete && entry.isValid();
         }
@@ -167,24 +184,30 @@ void load (std::array<std::array<juce::Image, N>, Skins::numModes>& table, CodeF
 
     std::array<juce::String, Skins::numModes> texts;
     for (int m = 0; m < Skins::numModes; ++m)
-        texts[(size_t) m] = documents (m);
+        texts[(size_t)m] = documents (m);
 
     std::vector<Picture> pictures;
     pictures.reserve (Skins::numModes * N);
     for (int m = 0; m < Skins::numModes; ++m)
-        collectPictures (texts[(size_t) m], m, (int) N, pictures);
+        collectPictures (texts[(size_t)m], m, (int)N, pictures);
 
     decodeAll (pictures);
     for (auto& p : pictures)
     {
-        auto& row = table[(size_t) p.mode];
-        row[(size_t) p.number] = p.image;
-        juce::ImageCache::addImageToCache (row[(size_t) p.position], code (p.mode, p.position));
+        auto& row = table[(size_t)p.mode];
+        row[(size_t)p.number] = p.image;
+        juce::ImageCache::addImageToCache (row[(size_t)p.position], code (p.mode, p.position));
     }
 }
 
-juce::int64 buttonCode (int mode, int image) { return Skins::buttonCacheCode (mode, image); }
-juce::int64 knobCode (int mode, int frame) { return Skins::knobCacheCode (mode, frame); }
+juce::int64 buttonCode (int mode, int image)
+{
+    return Skins::buttonCacheCode (mode, image);
+}
+juce::int64 knobCode (int mode, int frame)
+{
+    return Skins::knobCacheCode (mode, frame);
+}
 } // namespace
 
 namespace Skins
@@ -211,15 +234,33 @@ juce::String embeddedKnobDocument (int mode)
     }
 }
 
-juce::Image buttonShadow() { return juce::ImageCache::getFromMemory (BinaryData::button_shadow_png, BinaryData::button_shadow_pngSize); }
+juce::Image buttonShadow()
+{
+    return juce::ImageCache::getFromMemory (BinaryData::button_shadow_png, BinaryData::button_shadow_pngSize);
+}
 
-juce::Image knobShadow() { return juce::ImageCache::getFromMemory (BinaryData::knob_shadow_png, BinaryData::knob_shadow_pngSize); }
+juce::Image knobShadow()
+{
+    return juce::ImageCache::getFromMemory (BinaryData::knob_shadow_png, BinaryData::knob_shadow_pngSize);
+}
 } // namespace Skins
 
-void loadButtonSkin (ButtonSkin& skin) { loadButtonSkin (skin, Skins::embeddedButtonDocument); }
+void loadButtonSkin (ButtonSkin& skin)
+{
+    loadButtonSkin (skin, Skins::embeddedButtonDocument);
+}
 
-void loadKnobSkin (KnobSkin& skin) { loadKnobSkin (skin, Skins::embeddedKnobDocument); }
+void loadKnobSkin (KnobSkin& skin)
+{
+    loadKnobSkin (skin, Skins::embeddedKnobDocument);
+}
 
-void loadButtonSkin (ButtonSkin& skin, const Skins::DocumentSource& documents) { load (skin, buttonCode, documents); }
+void loadButtonSkin (ButtonSkin& skin, const Skins::DocumentSource& documents)
+{
+    load (skin, buttonCode, documents);
+}
 
-void loadKnobSkin (KnobSkin& skin, const Skins::DocumentSource& documents) { load (skin, knobCode, documents); }
+void loadKnobSkin (KnobSkin& skin, const Skins::DocumentSource& documents)
+{
+    load (skin, knobCode, documents);
+}
