@@ -1,5 +1,8 @@
 #include "kv_gui/KvMainMenu.h"
 
+#include "kv_gui/KorvaneLookAndFeel.h"
+#include "kv_gui/KvArtwork.h"
+
 namespace juce
 {
 namespace
@@ -18,6 +21,19 @@ std::unique_ptr<MenuBarButton> makeTextButton (const String& text, Typeface::Ptr
     return button;
 }
 } // namespace
+
+KvMainMenu::Artwork KvMainMenu::productArtwork()
+{
+    Artwork artwork;
+    artwork.menuIcon = KvArtwork::icon (KvArtwork::Icon::menu);
+    artwork.undoIcon = KvArtwork::icon (KvArtwork::Icon::undo);
+    artwork.redoIcon = KvArtwork::icon (KvArtwork::Icon::redo);
+    artwork.usbIcon = KvArtwork::icon (KvArtwork::Icon::usb);
+    artwork.previousArrow = KvArtwork::icon (KvArtwork::Icon::previous);
+    artwork.nextArrow = KvArtwork::icon (KvArtwork::Icon::next);
+    artwork.boldTypeface = KorvaneLookAndFeel::createLatoBold();
+    return artwork;
+}
 
 KvMainMenu::KvMainMenu (const Artwork& artwork, HidSyncClock& clock)
     : snapshotLabel (artwork.boldTypeface),

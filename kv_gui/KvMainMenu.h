@@ -34,6 +34,9 @@ public:
         Typeface::Ptr boldTypeface;
     };
 
+    // The product's own icons and Lato Bold.
+    static Artwork productArtwork();
+
     static constexpr int numSnapshots = 32;
 
     explicit KvMainMenu (const Artwork& artwork, HidSyncClock& clock = HidSyncClock::getSystemClock());

@@ -12,14 +12,6 @@ using namespace tarnel::test;
 
 namespace
 {
-KvMainMenu::Artwork standInArtwork()
-{
-    KvMainMenu::Artwork artwork;
-    artwork.menuIcon = artwork.undoIcon = artwork.redoIcon = artwork.usbIcon = squareIcon();
-    artwork.previousArrow = artwork.nextArrow = squareIcon();
-    return artwork;
-}
-
 class MainMenuBar : public ::testing::Test
 {
 protected:
@@ -30,7 +22,7 @@ protected:
     }
 
     ManualClock clock;
-    KvMainMenu bar { standInArtwork(), clock };
+    KvMainMenu bar { standInMenuArtwork(), clock };
 };
 } // namespace
 
@@ -108,7 +100,7 @@ TEST_F (MainMenuBar, TheSnapshotLabelAndTheIconsOpenWhatTheOwnerInstalls)
         void openMenu() override { calls.push_back ("menu"); }
         void openDeviceSelector() override { calls.push_back ("devices"); }
         std::vector<std::string> calls;
-    } recording { standInArtwork(), clock };
+    } recording { standInMenuArtwork(), clock };
     recording.onSnapshotLabelClicked = [&] { recording.calls.push_back ("label"); };
 
     click (recording.getButton (KvMainMenu::menuButton));
@@ -137,4 +129,20 @@ TEST_F (MainMenuBar, PaintsItsGradientTopToBottom)
     const MainMenuColours colours;
     EXPECT_NEAR (image.getPixelAt (100, 0).getRed(), colours.gradientTop.getRed(), 1);
     EXPECT_LT (image.getPixelAt (100, 22).getBrightness(), image.getPixelAt (100, 2).getBrightness());
+}
+
+TEST (ProductMenuBar, EveryIconAndTextIsDrawn)
+{
+    ManualClock clock;
+    KvMainMenu bar (KvMainMenu::productArtwork(), clock);
+    bar.setSize (825, 25);
+    bar.setSnapNo (0);
+    for (int i = 0; i < KvMainMenu::numButtons; ++i)
+        EXPECT_FALSE (inkBounds (render (bar.getButton (static_cast<KvMainMenu::ButtonIndex> (i)))).isEmpty()) << i;
+    for (Component* part : { static_cast<Component*> (&bar.getSnapshotLabel()),
+                             static_cast<Component*> (&bar.getPreviousButton()),
+                             static_cast<Component*> (&bar.getNumberButton()),
+                             static_cast<Component*> (&bar.getNextButton()) })
+        EXPECT_FALSE (inkBounds (render (*part)).isEmpty());
+    EXPECT_EQ (bar.getSnapshotLabel().getFont().getTypefaceName(), "Lato");
 }

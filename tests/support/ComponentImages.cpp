@@ -40,4 +40,12 @@ juce::Path wideIcon()
     path.addRectangle (0.0f, 0.0f, 20.0f, 10.0f);
     return path;
 }
+
+juce::KvMainMenu::Artwork standInMenuArtwork()
+{
+    juce::KvMainMenu::Artwork artwork;
+    artwork.menuIcon = artwork.undoIcon = artwork.redoIcon = artwork.usbIcon = squareIcon();
+    artwork.previousArrow = artwork.nextArrow = squareIcon();
+    return artwork;
+}
 } // namespace tarnel::test

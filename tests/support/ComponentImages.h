@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kv_gui/KvMainMenu.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace tarnel::test
@@ -16,4 +18,7 @@ juce::Colour centreColour (const juce::Image& image);
 // Stand-in icons: a filled square and a filled rectangle twice as wide as high.
 juce::Path squareIcon();
 juce::Path wideIcon();
+
+// The menu bar with stand-in icons (squares) and the default bold font.
+juce::KvMainMenu::Artwork standInMenuArtwork();
 } // namespace tarnel::test
