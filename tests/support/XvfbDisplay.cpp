@@ -37,30 +37,10 @@ class XvfbServer
 public:
     XvfbServer()
     {
-        int fds[2];
-        if (::pipe (fds) != 0)
-            return;
-
-        // Xvfb picks a free display number and writes it to the pipe once it accepts clients.
-        const std::string fd = std::to_string (fds[1]);
-        const char* argv[] = { "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr };
-        if (::posix_spawnp (&pid, "Xvfb", nullptr, nullptr, const_cast<char* const*> (argv), environ) != 0)
-            pid = -1;
-        ::close (fds[1]);
-
-        std::string number;
-        pollfd readable { fds[0], POLLIN, 0 };
-        char c = 0;
-        while (pid > 0 && ::poll (&readable, 1, 10000) > 0 && ::read (fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        ::close (fds[0]);
-
-        if (! number.empty())
-        {
-            ::setenv ("DISPLAY", (":" + number).c_str(), 1);
-            installXErrorHandler();
-        }
-        running = ! number.empty();
+        // Not display 0: JUCE connects every process without DISPLAY to ":0.0", so the other test
+        // binaries running alongside would lose their connection when this server stops.
+        for (int display = 20; display < 120 && ! running; ++display)
+            start (display);
     }
 
     ~XvfbServer()
@@ -76,6 +56,46 @@ public:
 
     pid_t pid = -1;
     bool running = false;
+
+private:
+    // Xvfb writes the display number to the pipe once it accepts clients; a display in use makes
+    // it exit at once, closing the pipe with nothing written.
+    void start (int display)
+    {
+        int fds[2];
+        if (::pipe (fds) != 0)
+            return;
+
+        const std::string name = ":" + std::to_string (display);
+        const std::string fd = std::to_string (fds[1]);
+        const char* argv[] = {
+            "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr
+        };
+        if (::posix_spawnp (&pid, "Xvfb", nullptr, nullptr, const_cast<char* const*> (argv), environ) != 0)
+            pid = -1;
+        ::close (fds[1]);
+
+        std::string number;
+        pollfd readable { fds[0], POLLIN, 0 };
+        char c = 0;
+        while (pid > 0 && ::poll (&readable, 1, 10000) > 0 && ::read (fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        ::close (fds[0]);
+
+        if (number.empty())
+        {
+            if (pid > 0)
+            {
+                ::kill (pid, SIGTERM);
+                ::waitpid (pid, nullptr, 0);
+            }
+            pid = -1;
+            return;
+        }
+        ::setenv ("DISPLAY", (":" + number).c_str(), 1);
+        installXErrorHandler();
+        running = true;
+    }
 };
 } // namespace
 
