@@ -37,36 +37,34 @@ class XvfbServer
 public:
     XvfbServer()
     {
-        // Not display 0: JUCE connects every process without DISPLAY to ":0.0", so the other test
-        // binaries running alongside would lose their connection when this server stops.
-        for (int display = 20; display < 120 && ! running; ++display)
-            start (display);
+        // A display number of our own, far from :0, which tests without a display of their own
+        // (and hosts) fall back to; a number in use makes that server quit, and the next is tried.
+        const int base = 3000 + static_cast<int> (::getpid() % 20000);
+        for (int attempt = 0; attempt < 20 && ! running; ++attempt)
+            running = start (base + attempt * 1009 % 30000);
+        if (running)
+            installXErrorHandler();
     }
 
-    ~XvfbServer()
-    {
-        if (pid <= 0)
-            return;
-        ::kill (pid, SIGTERM);
-        ::waitpid (pid, nullptr, 0);
-    }
+    ~XvfbServer() { stop(); }
 
     XvfbServer (const XvfbServer&) = delete;
     XvfbServer& operator= (const XvfbServer&) = delete;
 
-    pid_t pid = -1;
     bool running = false;
 
 private:
-    // Xvfb writes the display number to the pipe once it accepts clients; a display in use makes
-    // it exit at once, closing the pipe with nothing written.
-    void start (int display)
+    bool start (int display)
     {
+        const std::string name = ":" + std::to_string (display);
+        if (::access (("/tmp/.X11-unix/X" + std::to_string (display)).c_str(), F_OK) == 0)
+            return false;
+
         int fds[2];
         if (::pipe (fds) != 0)
-            return;
+            return false;
 
-        const std::string name = ":" + std::to_string (display);
+        // Xvfb writes the display number to the pipe once it accepts clients.
         const std::string fd = std::to_string (fds[1]);
         const char* argv[] = {
             "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr
@@ -84,18 +82,23 @@ private:
 
         if (number.empty())
         {
-            if (pid > 0)
-            {
-                ::kill (pid, SIGTERM);
-                ::waitpid (pid, nullptr, 0);
-            }
-            pid = -1;
-            return;
+            stop();
+            return false;
         }
         ::setenv ("DISPLAY", (":" + number).c_str(), 1);
-        installXErrorHandler();
-        running = true;
+        return true;
     }
+
+    void stop()
+    {
+        if (pid <= 0)
+            return;
+        ::kill (pid, SIGTERM);
+        ::waitpid (pid, nullptr, 0);
+        pid = -1;
+    }
+
+    pid_t pid = -1;
 };
 } // namespace
 
