@@ -776,6 +776,25 @@ TEST (LegacyChunk, RestoresViewScaleAndValuesInsideTheLoadingCalls)
     EXPECT_EQ (instance.scaleFactor, 0.5f) << "the scale factor follows on a later turn";
 }
 
+// Values before the snapshot number in the document still belong to the snapshot it names: they
+// are live after the restore and stored in that snapshot, and the one before keeps its own.
+TEST (LegacyChunk, TheSnapshotNumberIsAppliedBeforeTheValuesWhereverItStands)
+{
+    for (const char* order : { "<P PARAM_ID=\"5\" VALUE=\"-12.5\"/><P PARAM_ID=\"0\" VALUE=\"3\"/>",
+                               "<P PARAM_ID=\"0\" VALUE=\"3\"/><P PARAM_ID=\"5\" VALUE=\"-12.5\"/>" })
+    {
+        TarnelPluginInstance instance;
+        restoreState (instance, legacyChunk (String ("<KVTARNEL>") + order + "</KVTARNEL>"));
+        tarnel::test::pumpPending();
+
+        const auto& model = instance.getTarnelParamsManager();
+        EXPECT_EQ (model.getCurrentSnapshot(), 3) << order;
+        EXPECT_EQ (model.getParamValue (THRESHOLD_1), -12.5f) << order;
+        EXPECT_EQ (model.getSnapshotValue (3, THRESHOLD_1), -12.5f) << order;
+        EXPECT_EQ (model.getSnapshotValue (0, THRESHOLD_1), -5.0f) << order;
+    }
+}
+
 TEST (LegacyChunk, AViewTypeOrScaleTheMenuCannotSetLeavesTheInstancesOwn)
 {
     TarnelPluginInstance instance;
