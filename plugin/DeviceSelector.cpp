@@ -1,0 +1,122 @@
+#include "plugin/DeviceSelector.h"
+
+using namespace juce;
+
+namespace
+{
+constexpr uint32 popupBackground = 0xFF303030;
+constexpr uint32 rowButton = 0xFF1E1E1E;
+constexpr float rowFontHeight = 15.0f;
+
+std::shared_ptr<LookAndFeel> makeLookAndFeel()
+{
+    auto lookAndFeel = std::make_shared<LookAndFeel_V4>();
+    lookAndFeel->setColour (PopupMenu::backgroundColourId, Colour (popupBackground));
+    lookAndFeel->setColour (TextButton::buttonColourId, Colour (rowButton));
+    return lookAndFeel;
+}
+} // namespace
+
+DeviceComponent::DeviceComponent (TarnelDeviceSelector& ownerToUse, int serialToShow, bool connected, bool enabled)
+    : PopupMenu::CustomComponent (false),
+      owner (&ownerToUse),
+      lookAndFeel (ownerToUse.getLookAndFeel()),
+      serial (serialToShow),
+      button (connected ? "DISCONNECT" : "CONNECT")
+{
+    if (enabled || connected)
+        addAndMakeVisible (button);
+    button.setEnabled (enabled);
+    button.onClick = [this, connected]
+    {
+        if (auto* selector = owner.get())
+            selector->rowClicked (connected, serial);
+    };
+}
+
+DeviceComponent::~DeviceComponent() = default;
+
+String DeviceComponent::textFor (int serialToShow)
+{
+    return "KV Tarnel, sn: " + String (jmax (0, serialToShow)).paddedLeft ('0', 4);
+}
+
+void DeviceComponent::getIdealSize (int& idealWidth, int& idealHeight)
+{
+    idealWidth = rowWidth;
+    idealHeight = rowHeight;
+}
+
+void DeviceComponent::resized()
+{
+    button.setBounds (getWidth() - 100, 5, 95, getHeight() - 10);
+}
+
+void DeviceComponent::paint (Graphics& g)
+{
+    auto& lf = getLookAndFeel();
+    const bool highlighted = isItemHighlighted();
+    g.fillAll (lf.findColour (highlighted ? PopupMenu::highlightedBackgroundColourId : PopupMenu::backgroundColourId));
+    g.setColour (lf.findColour (highlighted ? PopupMenu::highlightedTextColourId : PopupMenu::textColourId));
+    g.setFont (rowFontHeight);
+    g.drawText (textFor (serial), Rectangle<int> (10, 0, getWidth() - 10, getHeight()), Justification::centredLeft, true);
+}
+
+TarnelDeviceSelector::TarnelDeviceSelector (Actions actionsToUse)
+    : actions (std::move (actionsToUse)),
+      lookAndFeel (makeLookAndFeel())
+{
+}
+
+TarnelDeviceSelector::~TarnelDeviceSelector()
+{
+    close();
+}
+
+const PopupMenu& TarnelDeviceSelector::refill (const std::vector<TarnelHidManager::ConnectionInfo>& entries,
+                                               const HidDevice::Listener* ownBridge)
+{
+    close();
+    used = true;
+    deviceMenu.setLookAndFeel (lookAndFeel.get());
+
+    // Rows are numbered by position: serials need not be unique, and 0 is no valid item id.
+    int itemId = 0;
+    for (const auto& entry : entries)
+    {
+        const bool connected = entry.status == TarnelHidManager::connected;
+        const bool enabled = entry.status == TarnelHidManager::available || (connected && ownBridge != nullptr && entry.owner == ownBridge);
+        deviceMenu.addCustomItem (++itemId, std::make_unique<DeviceComponent> (*this, entry.serial, connected, enabled), nullptr);
+    }
+    return deviceMenu;
+}
+
+void TarnelDeviceSelector::show (Component& target)
+{
+    if (deviceMenu.getNumItems() == 0)
+        return;
+    deviceMenu.showMenuAsync (PopupMenu::Options().withTargetComponent (&target));
+}
+
+void TarnelDeviceSelector::close()
+{
+    if (! used)
+        return;
+    PopupMenu::dismissAllActiveMenus();
+    deviceMenu.clear();
+}
+
+void TarnelDeviceSelector::rowClicked (bool disconnectRow, int serial)
+{
+    if (disconnectRow)
+    {
+        if (actions.disconnect != nullptr)
+            actions.disconnect();
+    }
+    else if (actions.connect != nullptr)
+    {
+        actions.connect (serial);
+    }
+    // The rows stay until the next refill: the clicked one is still running its callback.
+    PopupMenu::dismissAllActiveMenus();
+}
