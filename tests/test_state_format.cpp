@@ -783,11 +783,12 @@ TEST (LegacyChunk, TheSnapshotNumberIsAppliedBeforeTheValuesWhereverItStands)
     for (const char* order : { "<P PARAM_ID=\"5\" VALUE=\"-12.5\"/><P PARAM_ID=\"0\" VALUE=\"3\"/>",
                                "<P PARAM_ID=\"0\" VALUE=\"3\"/><P PARAM_ID=\"5\" VALUE=\"-12.5\"/>" })
     {
-        TarnelPluginInstance instance;
-        restoreState (instance, legacyChunk (String ("<KVTARNEL>") + order + "</KVTARNEL>"));
+        const auto chunk = readChunk (legacyChunk (String ("<KVTARNEL>") + order + "</KVTARNEL>"));
+        ASSERT_TRUE (chunk.has_value()) << order;
+        TarnelParamsManager model (nullptr);
+        TarnelStateFormat::applyLegacyValues (model, *chunk);
         tarnel::test::pumpPending();
 
-        const auto& model = instance.getTarnelParamsManager();
         EXPECT_EQ (model.getCurrentSnapshot(), 3) << order;
         EXPECT_EQ (model.getParamValue (THRESHOLD_1), -12.5f) << order;
         EXPECT_EQ (model.getSnapshotValue (3, THRESHOLD_1), -12.5f) << order;
