@@ -45,9 +45,9 @@ void HidAutomatableParameter::markPending (float value)
     field.getExchange().queue (floatToInt (value));
 }
 
-void HidAutomatableParameter::checkAndSendHidChanges (int raw)
+void HidAutomatableParameter::checkAndSendHidChanges (int raw, bool pendingHeldBack)
 {
-    if (field.readFromUnit (raw))
+    if (field.readFromUnit (raw, pendingHeldBack))
         triggerAsyncUpdate();
 }
 
@@ -72,6 +72,7 @@ void HidAutomatableParameter::handleAsyncUpdate()
         params.beginParamGesture (this, index);
     }
     lastHwChangeTimeMs = now;
+    gestureEndMs = now + interval;
     gestureTimer->start (static_cast<int> (interval));
 
     params.setParamValue (this, index, intToFloat (field.getExchange().getReceivedRaw()));
@@ -85,6 +86,14 @@ void HidAutomatableParameter::handleAsyncUpdate()
 
 void HidAutomatableParameter::gestureTimerFired()
 {
+    // The framework's timer may fire early after a restart; the gesture lasts until its end time.
+    const auto remaining = gestureEndMs - clock.getMilliseconds();
+    if (gestureActive && remaining > 0)
+    {
+        gestureTimer->start (static_cast<int> (remaining));
+        return;
+    }
+
     gestureTimer->stop();
     if (gestureActive)
     {

@@ -51,8 +51,10 @@ public:
     // Message thread: queues the value for the next reply whatever the unit shows, as on attach.
     void markPending (float value);
 
-    // HID thread: the field's raw value in a new settings frame of the active bank.
-    void checkAndSendHidChanges (int raw);
+    // HID thread: the field's raw value in a new settings frame of the active bank. While the
+    // owner holds a pending value back from the unit (pendingHeldBack), that value is kept: the
+    // unit's other values do not replace it.
+    void checkAndSendHidChanges (int raw, bool pendingHeldBack = false);
 
     // HID thread: writes the pending value, if any, into the 64-byte frame; true when it wrote.
     bool writePending (uint8* frame);
@@ -76,6 +78,7 @@ private:
     std::atomic<float> lastValue { -1.0f };
     bool gestureActive = false;
     int64 lastHwChangeTimeMs = 0;
+    int64 gestureEndMs = 0;
     std::unique_ptr<HidSyncClock::Timer> gestureTimer;
 };
 } // namespace juce

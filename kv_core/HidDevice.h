@@ -90,6 +90,9 @@ public:
     PlatformDevice platformDevice;
     std::atomic<int> state { idle };
     int64 serial = -1; // the unit's serial number once read; -1 until then
+    // Set under the registry lock when the unit leaves; its record may live on, but the unit is
+    // gone for good (a replugged unit gets a new record).
+    std::atomic<bool> removed { false };
 
 private:
     std::shared_ptr<CriticalSection> registryLock;

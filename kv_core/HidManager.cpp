@@ -140,6 +140,7 @@ bool HidManager::removeDevicesWith (HidPlatform::DeviceRef device)
 
         // Held here so the record outlives its removal from the list while its listeners hear of it.
         const auto removed = devices[i];
+        removed->removed = true;
         closeDevice (*removed);
         const auto position = std::find (devices.begin(), devices.end(), removed);
         if (position != devices.end())

@@ -100,6 +100,22 @@ HidRawExchange::Reading HidRawExchange::readFromUnit (int raw) noexcept
     return Reading::changedOnUnit;
 }
 
+HidRawExchange::Reading HidRawExchange::readWhileHeld (int raw) noexcept
+{
+    auto word = link.load();
+    const int pending = pendingOf (word);
+    if (raw < 0 || pending == none || sentOf (word) != none)
+        return readFromUnit (raw);
+
+    if (raw != pending)
+        return Reading::ignored;
+
+    // A hub change that came meanwhile stays pending.
+    unitRaw.store (raw);
+    link.compare_exchange_strong (word, pack (none, none));
+    return Reading::confirmed;
+}
+
 HidRawExchange::WatchdogStep HidRawExchange::watchdog() noexcept
 {
     auto word = link.load();

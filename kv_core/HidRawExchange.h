@@ -16,6 +16,8 @@ namespace juce
 //   takePending  pending -> in flight (the value is read once, and that one is written);
 //   readFromUnit confirms the value in flight, ignores other values meanwhile, else reports a
 //                change made on the unit;
+//   readWhileHeld as readFromUnit, with a pending value that may not be written yet standing
+//                for one in flight;
 //   watchdog     ends an in-flight value the unit shows, or queues it again when nothing newer
 //                is pending; it never discards or overtakes a newer pending value.
 class HidRawExchange
@@ -52,6 +54,11 @@ public:
 
     // HID thread. A raw value read from a frame of the unit.
     Reading readFromUnit (int raw) noexcept;
+
+    // HID thread. As readFromUnit, for a field whose pending value may not be written yet: while
+    // it waits, it stands for the unit like a value in flight, so the unit's other values are not
+    // changes made on the unit, and the unit showing it already makes the write unnecessary.
+    Reading readWhileHeld (int raw) noexcept;
 
     // Message thread, about once a second while a value is in flight.
     WatchdogStep watchdog() noexcept;

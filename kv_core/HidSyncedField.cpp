@@ -8,9 +8,10 @@ HidSyncedField::HidSyncedField (HidUpdateFrame updateFrameToUse, HidSyncClock& c
 {
 }
 
-bool HidSyncedField::readFromUnit (int raw) noexcept
+bool HidSyncedField::readFromUnit (int raw, bool pendingHeldBack) noexcept
 {
-    return exchange.readFromUnit (raw) == HidRawExchange::Reading::changedOnUnit;
+    const auto reading = pendingHeldBack ? exchange.readWhileHeld (raw) : exchange.readFromUnit (raw);
+    return reading == HidRawExchange::Reading::changedOnUnit;
 }
 
 bool HidSyncedField::writePending (uint8* frame)

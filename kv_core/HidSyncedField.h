@@ -19,7 +19,8 @@ public:
     HidSyncedField& operator= (const HidSyncedField&) = delete;
 
     // HID thread: the field's raw value in a new frame; true when it is a change made on the unit.
-    bool readFromUnit (int raw) noexcept;
+    // While pendingHeldBack, a value waiting to be written stands for the unit as if in flight.
+    bool readFromUnit (int raw, bool pendingHeldBack = false) noexcept;
 
     // HID thread: writes the pending value, if any, into the 64-byte frame; true when it wrote.
     bool writePending (uint8* frame);

@@ -218,7 +218,8 @@ void TarnelHidBridge::hidDeviceReceiveCallback (const uint8* report, int length,
             break;
 
         case ProtocolState::pushSettingsFrame:
-            if (type == TarnelHidFieldMap::settingsFrameTypeA)
+            // The bank the switches just pushed make active; the other bank keeps what it holds.
+            if (type == getActiveSettingsType())
             {
                 writeHidSettingsFrame (out.data());
                 send = true;
@@ -235,7 +236,7 @@ void TarnelHidBridge::hidDeviceReceiveCallback (const uint8* report, int length,
             }
             else if (type == getActiveSettingsType())
             {
-                readHidSettingsFrame (f.data());
+                readHidSettingsFrame (f.data(), true);
                 out = f;
                 send = writeHidSettingsFrame (out.data());
             }
@@ -285,7 +286,7 @@ void TarnelHidBridge::hidDeviceReceiveCallback (const uint8* report, int length,
             {
                 if (current.revertStep == 3)
                 {
-                    readHidSettingsFrame (initialSettingsFrame.data());
+                    readHidSettingsFrame (initialSettingsFrame.data(), false);
                     out = initialSettingsFrame;
                     writeCapturedKnees (out.data());
                     send = true;
@@ -357,30 +358,39 @@ void TarnelHidBridge::readHidMainFrame (const uint8* g)
     std::copy_n (g, frameSize, lastMainFrame.begin());
 }
 
-void TarnelHidBridge::readHidSettingsFrame (const uint8* g)
+void TarnelHidBridge::readHidSettingsFrame (const uint8* g, bool fromUnit)
 {
     if (std::equal (lastSettingsFrame.begin(), lastSettingsFrame.end(), g))
         return;
 
+    // A knee the mode keeps from the unit is still the instance's: the unit's knee does not
+    // replace it. The captured frame of a revert is taken as it stands.
     for (auto index : settingsReadOrder)
-        hidParams[static_cast<size_t> (index)]->checkAndSendHidChanges (TarnelHidFieldMap::readRaw (g, index));
+        hidParams[static_cast<size_t> (index)]->checkAndSendHidChanges (TarnelHidFieldMap::readRaw (g, index),
+                                                                        fromUnit && ! mayWrite (index));
 
     std::copy_n (g, frameSize, lastSettingsFrame.begin());
 }
 
-bool TarnelHidBridge::writeHidSettingsFrame (uint8* c)
+bool TarnelHidBridge::mayWrite (int index) const noexcept
 {
     // A knee is written only while its channel's mode is "KV"; otherwise it stays pending.
     const auto kneeAllowed = [this] (int modeIndex) { return hidParams[static_cast<size_t> (modeIndex)]->getLastValue() < 0.5f; };
 
+    if (index == ParamData::KNEE_1)
+        return kneeAllowed (ParamData::COMP_MODE_1);
+    if (index == ParamData::KNEE_2)
+        return kneeAllowed (ParamData::COMP_MODE_2);
+    return true;
+}
+
+bool TarnelHidBridge::writeHidSettingsFrame (uint8* c)
+{
     bool wrote = false;
     const auto write = [&] (int index)
     {
-        if (index == ParamData::KNEE_1 && ! kneeAllowed (ParamData::COMP_MODE_1))
-            return;
-        if (index == ParamData::KNEE_2 && ! kneeAllowed (ParamData::COMP_MODE_2))
-            return;
-        wrote = hidParams[static_cast<size_t> (index)]->writePending (c) || wrote;
+        if (mayWrite (index))
+            wrote = hidParams[static_cast<size_t> (index)]->writePending (c) || wrote;
     };
 
     write (ParamData::CHANNEL);

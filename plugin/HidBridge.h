@@ -18,8 +18,8 @@
 //   1. capture the unit's first main frame and the first settings frame of the bank that frame
 //      names, both kept for a revert;
 //   2. push the instance's state: the six switches in the answer to the next main frame, then a
-//      bank-A settings frame built from zeros carrying every control in the answer to the next
-//      bank-A settings frame;
+//      settings frame built from zeros carrying every control in the answer to the next settings
+//      frame of the bank those switches make active (the other bank is left as it is);
 //   3. mirror values both ways;
 //   4. between beginLoadingPreset and endLoadingPreset ignore the unit, then push what changed
 //      without first taking the unit's values;
@@ -100,8 +100,11 @@ private:
     int capturedSettingsType() const noexcept;
 
     void readHidMainFrame (const juce::uint8* g);
-    void readHidSettingsFrame (const juce::uint8* g);
+    // fromUnit: a frame the unit sent, not the captured one a revert loads.
+    void readHidSettingsFrame (const juce::uint8* g, bool fromUnit);
     bool writeHidSettingsFrame (juce::uint8* c);
+    // Whether the control's pending value may go to the unit now (the knee only in "KV" mode).
+    bool mayWrite (int index) const noexcept;
     bool writeSwitches (juce::uint8* c);
     void writeCapturedKnees (juce::uint8* c) const;
 

@@ -104,7 +104,8 @@ void TarnelHidManager::startProbe()
     for (auto& connection : connections)
     {
         auto& device = *connection->device;
-        if (connection->serialRead || connection->probeFailed || connection->owner != nullptr || device.state.load() != HidDevice::idle)
+        if (connection->serialRead || connection->probeFailed || connection->owner != nullptr || device.removed.load() ||
+            device.state.load() != HidDevice::idle)
             continue;
 
         device.state = HidDevice::openRequested;
@@ -192,8 +193,10 @@ bool TarnelHidManager::connect (HidDevice::Listener* bridge, int rememberedSeria
         return false;
 
     const ScopedLock sl (getRegistryLock());
+    // A unit that has left keeps its entry until the next resync, but is never claimed: nobody
+    // would open it or tell the bridge that it is gone.
     const auto claimable = [] (const HardwareConnection& c)
-    { return c.owner == nullptr && c.serialRead && c.device->state.load() == HidDevice::idle; };
+    { return c.owner == nullptr && c.serialRead && ! c.device->removed.load() && c.device->state.load() == HidDevice::idle; };
 
     HardwareConnection* chosen = nullptr;
     if (rememberedSerial != 0)
@@ -213,7 +216,7 @@ bool TarnelHidManager::connect (HidDevice::Listener* bridge, int rememberedSeria
         int numFree = 0;
         for (auto& connection : connections)
         {
-            if (connection->owner == nullptr)
+            if (connection->owner == nullptr && ! connection->device->removed.load())
             {
                 ++numFree;
                 onlyFree = connection.get();

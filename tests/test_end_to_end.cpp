@@ -255,6 +255,66 @@ TEST_F (EndToEnd, AControlTurnedOnTheUnitBecomesAHostGestureAndIsNotSentBack)
     parameter->removeListener (&host);
 }
 
+TEST_F (EndToEnd, AHostGestureOpenedOnTheUnitLastsItsFullTimeThoughTimersFireEarly)
+{
+    auto unit = rig.plug (258);
+    auto& instance = rig.makeInstance (258);
+    auto& hub = instance.getParamsManager();
+    ASSERT_TRUE (pumpUntil ([&] { return rig.probed (1); }));
+    attach (instance, *unit);
+
+    struct HostGestures : AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int, float) override {}
+        void parameterGestureChanged (int, bool starting) override { ++(starting ? begins : ends); }
+        int begins = 0, ends = 0;
+    } host;
+    auto* parameter = hub.getHostParameter (ParamData::ATTACK_1);
+    parameter->addListener (&host);
+    rig.clock.setTimerEarliness (100);
+
+    struct Turn
+    {
+        const char* what;
+        std::vector<int> gapsMs; // between the changes made on the unit
+        int endsAfterLastMs;
+    };
+    const Turn turns[] = {
+        { "one change", {}, 300 },
+        { "changes 50 ms apart", { 50, 50 }, 150 },
+        { "changes at once", { 0 }, 100 },
+    };
+
+    int raw = 100;
+    for (const auto& turn : turns)
+    {
+        SCOPED_TRACE (turn.what);
+        host.begins = host.ends = 0;
+        const auto change = [&]
+        {
+            raw += 7;
+            unit->turnControl (1, Control::attack, raw);
+            return pumpUntil (
+                [&] {
+                    return hub.getParamValue (ParamData::ATTACK_1) == TarnelHidFieldMap::getLambdaHidIntToFloat (ParamData::ATTACK_1) (raw);
+                });
+        };
+
+        ASSERT_TRUE (change());
+        for (const int gap : turn.gapsMs)
+        {
+            rig.clock.advance (gap);
+            ASSERT_TRUE (change());
+        }
+        rig.clock.advance (turn.endsAfterLastMs - 1);
+        EXPECT_EQ (host.begins, 1);
+        EXPECT_EQ (host.ends, 0) << "ended early";
+        rig.clock.advance (1);
+        EXPECT_EQ (host.ends, 1);
+    }
+    parameter->removeListener (&host);
+}
+
 TEST_F (EndToEnd, ABankSwitchOnTheUnitAndItsMetersReachTheHub)
 {
     auto unit = rig.plug (258);

@@ -25,7 +25,7 @@ public:
     {
         const std::scoped_lock sl (clock.lock);
         interval = std::max (1, intervalMs);
-        due = clock.now + interval;
+        due = clock.now + std::max<juce::int64> (1, interval - clock.earliness);
         running = true;
     }
 
@@ -62,6 +62,12 @@ ManualClock::ManualTimer* ManualClock::nextDueBy (juce::int64 time) const
         if (t->running && t->due <= time && (next == nullptr || t->due < next->due))
             next = t;
     return next;
+}
+
+void ManualClock::setTimerEarliness (juce::int64 milliseconds)
+{
+    const std::scoped_lock sl (lock);
+    earliness = milliseconds;
 }
 
 void ManualClock::advance (juce::int64 milliseconds)

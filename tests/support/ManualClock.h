@@ -24,6 +24,10 @@ public:
 
     void advance (juce::int64 milliseconds);
 
+    // From now on every timer started fires this much before it is due (but never in the past),
+    // as the framework's timers may after a restart.
+    void setTimerEarliness (juce::int64 milliseconds);
+
 private:
     class ManualTimer;
     friend class ManualTimer;
@@ -32,6 +36,7 @@ private:
 
     mutable std::recursive_mutex lock;
     juce::int64 now = 0;
+    juce::int64 earliness = 0;
     std::vector<ManualTimer*> timers;
 };
 } // namespace tarnel::test
