@@ -20,7 +20,15 @@ const String KvPluginInstance::getName() const
 {
     return "KV Tarnel";
 }
-void KvPluginInstance::prepareToPlay (double, int) {}
+void KvPluginInstance::prepareToPlay (double, int)
+{
+    // An LV2 host learns parameter values only from messages the plug-in sends, never from the
+    // defaults in the bundle's description, so its controls would read zero until each value
+    // happened to change. Announce every value when the host prepares the insert.
+    if (wrapperType == wrapperType_LV2)
+        for (auto* parameter : getParameters())
+            parameter->sendValueChangedMessageToListeners (parameter->getValue());
+}
 void KvPluginInstance::releaseResources() {}
 void KvPluginInstance::processBlock (AudioBuffer<float>&, MidiBuffer&) {}
 double KvPluginInstance::getTailLengthSeconds() const
