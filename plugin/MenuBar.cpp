@@ -132,7 +132,10 @@ bool MenuBar::commandListenerCallback (KvCommand* command)
 {
     if (command == nullptr || command->id != Ids::kvTarnel::showDeviceSelector)
         return false;
-    openDeviceSelector();
+    // The connect tick asks every second while the user has not chosen; a list already open
+    // stays as it is, so it does not flicker or lose the row under the user's pointer.
+    if (! deviceSelector.isShowing())
+        openDeviceSelector();
     return true;
 }
 

@@ -37,6 +37,14 @@ protected:
         window.setSize (825, 100);
         window.addToDesktop (0);
         window.setVisible (true);
+        // Popup menus stay open only while the process has the keyboard focus; with no window
+        // manager the window takes it itself once it is mapped.
+        ASSERT_TRUE (pumpUntil (
+            [this]
+            {
+                window.toFront (true);
+                return Process::isForegroundProcess();
+            }));
     }
 
     void TearDown() override
@@ -338,6 +346,37 @@ TEST_F (MenuBarTest, TheUserChoosesEitherUnitAndTheInstanceAttachesAtOnce)
     click (own->getButton());
     EXPECT_EQ (instance.hidBridge, nullptr);
     EXPECT_EQ (rig.entryFor (unitA->getSerial())->owner, nullptr);
+}
+
+TEST_F (MenuBarTest, TheConnectTicksRequestDoesNotRebuildAnOpenList)
+{
+    rig.plug (258);
+    rig.plug (1234);
+    auto& instance = rig.makeInstance (0);
+    makeBar (instance);
+    ASSERT_TRUE (pumpUntil ([&] { return rig.probed (2) && rig.registry().hasIdleUnit(); }));
+
+    instance.timerCallback();
+    pumpPending();
+    pumpPending();
+    ASSERT_TRUE (aPopupIsOpen());
+    const auto rows = shownRows();
+
+    // The tick asks again every second while the user has not chosen.
+    instance.timerCallback();
+    pumpPending();
+    pumpPending();
+    EXPECT_TRUE (aPopupIsOpen());
+    EXPECT_EQ (shownRows(), rows) << "the rows under the user's pointer stay";
+
+    // Once closed, the next request opens it again with a fresh list.
+    PopupMenu::dismissAllActiveMenus();
+    pumpFor (50);
+    instance.timerCallback();
+    pumpPending();
+    pumpPending();
+    EXPECT_TRUE (aPopupIsOpen());
+    EXPECT_NE (shownRows(), rows);
 }
 
 TEST_F (MenuBarTest, WithNoUnitListedTheUsbIconOpensNothing)

@@ -37,13 +37,38 @@ class XvfbServer
 public:
     XvfbServer()
     {
+        // A display number of our own, far from :0, which tests without a display of their own
+        // (and hosts) fall back to; a number in use makes that server quit, and the next is tried.
+        const int base = 3000 + static_cast<int> (::getpid() % 20000);
+        for (int attempt = 0; attempt < 20 && ! running; ++attempt)
+            running = start (base + attempt * 1009 % 30000);
+        if (running)
+            installXErrorHandler();
+    }
+
+    ~XvfbServer() { stop(); }
+
+    XvfbServer (const XvfbServer&) = delete;
+    XvfbServer& operator= (const XvfbServer&) = delete;
+
+    bool running = false;
+
+private:
+    bool start (int display)
+    {
+        const std::string name = ":" + std::to_string (display);
+        if (::access (("/tmp/.X11-unix/X" + std::to_string (display)).c_str(), F_OK) == 0)
+            return false;
+
         int fds[2];
         if (::pipe (fds) != 0)
-            return;
+            return false;
 
-        // Xvfb picks a free display number and writes it to the pipe once it accepts clients.
+        // Xvfb writes the display number to the pipe once it accepts clients.
         const std::string fd = std::to_string (fds[1]);
-        const char* argv[] = { "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr };
+        const char* argv[] = {
+            "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr
+        };
         if (::posix_spawnp (&pid, "Xvfb", nullptr, nullptr, const_cast<char* const*> (argv), environ) != 0)
             pid = -1;
         ::close (fds[1]);
@@ -55,27 +80,25 @@ public:
             number += c;
         ::close (fds[0]);
 
-        if (! number.empty())
+        if (number.empty())
         {
-            ::setenv ("DISPLAY", (":" + number).c_str(), 1);
-            installXErrorHandler();
+            stop();
+            return false;
         }
-        running = ! number.empty();
+        ::setenv ("DISPLAY", (":" + number).c_str(), 1);
+        return true;
     }
 
-    ~XvfbServer()
+    void stop()
     {
         if (pid <= 0)
             return;
         ::kill (pid, SIGTERM);
         ::waitpid (pid, nullptr, 0);
+        pid = -1;
     }
 
-    XvfbServer (const XvfbServer&) = delete;
-    XvfbServer& operator= (const XvfbServer&) = delete;
-
     pid_t pid = -1;
-    bool running = false;
 };
 } // namespace
 
