@@ -113,6 +113,7 @@ void TarnelPluginInstance::resetPreset()
     model.beginLoadingPreset();
     for (int i = ParamData::CHANNEL; i < ParamData::numParams; ++i)
         model.applySystemValue (i, static_cast<float> (ParamData::paramInfo[i].defaultValue));
+    model.resyncHostParameters();
     model.endLoadingPreset();
 }
 
