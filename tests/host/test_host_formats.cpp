@@ -304,12 +304,9 @@ TEST (HostFormatsLv2, LabelsThePresetOfItsOneProgram)
 }
 
 // Whatever the host wrote before, a restored state is what every parameter reads afterwards; also
-// a stepped parameter written off its grid, onto the step the state holds. VST3 hosts read every
-// parameter back from the plug-in after a restore.
-TEST (HostFormatsVst3, EveryParameterReadsTheRestoredValueAfterARestore)
+// a stepped parameter written off its grid, onto the step the state holds.
+TEST_P (HostFormats, EveryParameterReadsTheRestoredValueAfterARestore)
 {
-    Vst3 vst3;
-    auto* host = &vst3;
     auto source = host->load();
     ASSERT_NE (source, nullptr);
     MemoryBlock state;
