@@ -99,6 +99,11 @@ void KvDawParameter::resyncWithHub (float value)
         sendValueChangedMessageToListeners (p);
 }
 
+void KvDawParameter::applyPendingHostWrite()
+{
+    handleUpdateNowIfNeeded();
+}
+
 void KvDawParameter::paramGestureChanged (int, bool starting)
 {
     if (starting)

@@ -44,6 +44,10 @@ public:
     // off-grid value that the hub snapped onto the step it already held may stay with the host.
     void resyncWithHub (float realValue);
 
+    // On the message thread or with it locked: a host write still waiting for the message thread
+    // reaches the hub now, so that a state saved right after it holds it.
+    void applyPendingHostWrite();
+
     // The identifier a parameter carries in the format the plug-in was loaded as. VST3 hosts key
     // automation by the hash of the index written as text, which is what the framework's VST3
     // wrapper gives a parameter without an identifier ("SNAPSHOT" is 48). LV2 derives its symbols

@@ -1,5 +1,6 @@
 #include "plugin/Main.h"
 
+#include "kv_core/KvDawParameter.h"
 #include "plugin/HidBridge.h"
 #include "plugin/HidConnection.h"
 #include "plugin/ParameterTools.h"
@@ -265,6 +266,10 @@ void TarnelPluginInstance::disconnectFromUnit()
 void TarnelPluginInstance::getStateInformation (MemoryBlock& destData)
 {
     const KvMessageThreadGuard guard;
+    // A host that writes a parameter and saves at once expects the write in the state.
+    for (auto* parameter : getParameters())
+        if (auto* daw = dynamic_cast<KvDawParameter*> (parameter))
+            daw->applyPendingHostWrite();
     TarnelStateFormat::write (*tarnelParamsManager, destData);
 }
 

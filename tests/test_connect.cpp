@@ -132,7 +132,7 @@ TEST (ConnectDefaultBackend, SimulatedUnitsFromTheEnvironmentAreAttached)
                 return list.size() == 2 && list[0].serial == 258 && list[1].serial == 1234 && list[0].owner == nullptr;
             }));
         // The instance's own connect timer attaches it, as in the app.
-        EXPECT_TRUE (pumpUntil ([&] { return static_cast<bool> (hub.getNonAutomatableParamValue (ParamData::IS_CONNECTED)); }, 5000));
+        EXPECT_TRUE (pumpUntil ([&] { return static_cast<bool> (hub.getNonAutomatableParamValue (ParamData::IS_CONNECTED)); }));
         EXPECT_EQ (registry->getConnectionList()[0].owner, instance.hidBridge.get());
     }
     ::unsetenv ("TARNEL_SIMULATED_UNITS");

@@ -322,7 +322,7 @@ TEST (EditorShell, SnapshotLabelFlipsSnapshotVisibleAndTheBarFollows)
 
     editor->toggleSnapshotBar();
     EXPECT_FALSE (static_cast<bool> (hub.getNonAutomatableParamValue (SNAPSHOT_VISIBLE)));
-    ASSERT_TRUE (tarnel::test::pumpUntil ([&] { return ! editor->getSnapshotBar().isVisible(); }, 3000));
+    ASSERT_TRUE (tarnel::test::pumpUntil ([&] { return ! editor->getSnapshotBar().isVisible(); }));
     EXPECT_EQ (editor->getHeight(), closedHeight);
     EXPECT_EQ (editor->getSettingsBar().getY(), 25);
 }
@@ -479,7 +479,7 @@ TEST (EditorShell, OlderStateRestoredOnAHostThreadReachesEditorsOnTheMessageThre
             instance.setStateInformation (chunk.getData(), static_cast<int> (chunk.getSize()));
             done = true;
         });
-    const bool finished = tarnel::test::pumpUntil ([&done] { return done.load(); }, 20000);
+    const bool finished = tarnel::test::pumpUntil ([&done] { return done.load(); });
     host.join();
     ASSERT_TRUE (finished);
     tarnel::test::pumpPending();

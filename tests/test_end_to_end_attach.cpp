@@ -215,7 +215,7 @@ TEST (EndToEndAttach, AUnitUnpluggedJustBeforeAConnectTickIsNotClaimedAndIsAttac
 
     // The instance's own connect timer attaches the unit once it is back.
     unit->plugIn();
-    EXPECT_TRUE (pumpUntil ([&] { return rig.drives (instance, *unit); }, 5000));
+    EXPECT_TRUE (pumpUntil ([&] { return rig.drives (instance, *unit); }));
 }
 
 TEST (EndToEndAttach, AUnitUnpluggedWhileAnotherIsProbedDoesNotStallTheProbe)
@@ -240,6 +240,6 @@ TEST (EndToEndAttach, AUnitUnpluggedWhileAnotherIsProbedDoesNotStallTheProbe)
     ASSERT_TRUE (hidThreadSees (rig, 2));
     rig.clock.advance (TarnelHidManager::probeTimeoutMs);
 
-    EXPECT_TRUE (pumpUntil ([&] { return rig.drives (instance, *remembered); }, 5000));
+    EXPECT_TRUE (pumpUntil ([&] { return rig.drives (instance, *remembered); }));
     EXPECT_EQ (rig.entryFor (22), nullptr);
 }

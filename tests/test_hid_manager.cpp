@@ -141,13 +141,24 @@ protected:
 
 TEST_F (HidTransport, ReportsABurstOfArrivalsAndRemovalsOnce)
 {
+    // The message thread stays busy through the burst, as a loaded machine may keep it, so the
+    // settle timer cannot fire between the changes however slowly the HID thread sees them.
+    const auto seenByTheHidThread = [this] (size_t devices)
+    {
+        const auto deadline = Time::getMillisecondCounter() + static_cast<uint32> (tarnel::test::generousTimeoutMs);
+        while (manager->getDevices().size() != devices && Time::getMillisecondCounter() < deadline)
+            Thread::sleep (1);
+        return manager->getDevices().size() == devices;
+    };
+
     start();
     auto first = plugIn (1);
-    pumpFor (50);
+    ASSERT_TRUE (seenByTheHidThread (1));
     plugIn (2);
-    pumpFor (30);
+    ASSERT_TRUE (seenByTheHidThread (2));
     first->unplug();
     const auto unplugged = Time::getMillisecondCounter();
+    ASSERT_TRUE (seenByTheHidThread (1));
 
     ASSERT_TRUE (pumpUntil ([&] { return devicesChangedCalls > 0; }));
     EXPECT_GE (Time::getMillisecondCounter() - unplugged, static_cast<uint32> (HidManager::settleMilliseconds));

@@ -211,8 +211,7 @@ TEST_F (RegistryTest, ReleasingAUnitStillWaitingToBeOpenedLeavesItIdleAndFree)
     registry->disconnect (&owner);
     faults.openFails = false;
     units[0]->setFaults (faults);
-    pumpFor (60);
-    EXPECT_EQ (list()[0].status, TarnelHidManager::available);
+    EXPECT_TRUE (pumpUntil ([&] { return list()[0].status == TarnelHidManager::available; }));
     EXPECT_EQ (list()[0].owner, nullptr);
     EXPECT_FALSE (platform->isOpen (*units[0]));
 

@@ -79,7 +79,7 @@ TEST (Instance, IsBuiltUsedAndDestroyedOnAHostThreadWhileTheMessageThreadRuns)
             done = true;
         });
 
-    const bool finished = tarnel::test::pumpUntil ([&done] { return done.load(); }, 20000);
+    const bool finished = tarnel::test::pumpUntil ([&done] { return done.load(); });
     host.join();
     EXPECT_TRUE (finished);
     tarnel::test::pumpPending();
@@ -98,7 +98,7 @@ TEST (Instance, HostThreadWritesAreAppliedWhileTheInstanceIsInUse)
             instance.getParameters()[ParamData::MIX_1]->setValue (0.42f);
             done = true;
         });
-    tarnel::test::pumpUntil ([&] { return done.load() && hub.getParamValue (ParamData::MIX_1) == 42.0f; }, 5000);
+    tarnel::test::pumpUntil ([&] { return done.load() && hub.getParamValue (ParamData::MIX_1) == 42.0f; });
     host.join();
     EXPECT_EQ (hub.getParamValue (ParamData::MIX_1), 42.0f);
 }

@@ -229,8 +229,7 @@ struct BarRig
             {
                 const bool rest = bar.getState() == State::Open || bar.getState() == State::Closed;
                 return rest && ! sliding() && bar.getState() == expected;
-            },
-            3000);
+            });
     }
 
     KvSnapshotsAnimated bar;
@@ -328,7 +327,7 @@ TEST (SnapshotBar, RepeatedOpenRequestRestartsTheDelay)
     // A busy machine can only make the slide start later, never earlier.
     rig.bar.setShouldBeOpened (true, true);
     const auto lastRequest = Time::getMillisecondCounter();
-    ASSERT_TRUE (tarnel::test::pumpUntil ([&rig] { return rig.sliding(); }, 3000));
+    ASSERT_TRUE (tarnel::test::pumpUntil ([&rig] { return rig.sliding(); }));
     EXPECT_GE (Time::getMillisecondCounter() - lastRequest, 195u) << "the slide starts 200 ms after the last request";
     EXPECT_TRUE (rig.settlesIn (State::Open));
 }

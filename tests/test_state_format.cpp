@@ -299,6 +299,10 @@ TEST (SavedState, UndoRedoAndPasteFlagsDescribeThisInstanceNotTheState)
 
     TarnelPluginInstance off;
     TarnelPluginInstance on;
+    // Whether a restore opens an undo step depends on the time since the last gesture; one fixed
+    // clock for both keeps a slow machine from making "CAN UNDO" differ between them.
+    for (auto* instance : { &off, &on })
+        instance->getTarnelParamsManager().getUndoManager().setClock ([] { return juce::uint32 { 0 }; });
     restoreState (off, withFlags (false));
     restoreState (on, withFlags (true));
     for (int j : { CAN_UNDO, CAN_REDO, CAN_PASTE })
@@ -828,10 +832,26 @@ TEST (SavedState, IsSavedAndRestoredOnAHostThreadWhileTheMessageThreadRuns)
             done = true;
         });
 
-    const bool finished = tarnel::test::pumpUntil ([&done] { return done.load(); }, 20000);
+    const bool finished = tarnel::test::pumpUntil ([&done] { return done.load(); });
     host.join();
     ASSERT_TRUE (finished);
     tarnel::test::pumpPending();
     EXPECT_EQ (savedOnHostThread, saveState (target));
     expectSnapshotsEqual (source.instance.getTarnelParamsManager(), target.getTarnelParamsManager());
+}
+
+// A host writes a parameter and saves the project at once, before the message thread has had a
+// turn: the saved state holds the write, as a second insert restoring it shows.
+TEST (SavedState, AHostWriteJustBeforeASaveIsInTheState)
+{
+    TarnelPluginInstance written;
+    auto* threshold = written.getParameters()[THRESHOLD_1];
+    threshold->setValue (0.25f);
+    const auto expected = threshold->getValue();
+    const auto saved = saveState (written);
+
+    TarnelPluginInstance restored;
+    restoreState (restored, saved);
+    EXPECT_EQ (restored.getParameters()[THRESHOLD_1]->getValue(), expected);
+    EXPECT_NE (restored.getTarnelParamsManager().getParamValue (THRESHOLD_1), static_cast<float> (paramInfo[THRESHOLD_1].defaultValue));
 }

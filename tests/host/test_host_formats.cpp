@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <functional>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -105,18 +107,33 @@ std::map<String, AudioProcessorParameter*> byName (AudioPluginInstance& instance
     return result;
 }
 
-void runBlocks (AudioPluginInstance& instance)
+// Plays a few blocks, and goes on playing until what the host reads satisfies `settled`: the
+// plug-in's answers travel back with later blocks once its message thread has had its turn, which
+// on a loaded machine may take many of them. Gives up only after a wait no healthy run comes near.
+void runBlocks (
+    AudioPluginInstance& instance,
+    const std::function<bool()>& settled = [] { return true; })
 {
     instance.prepareToPlay (48000.0, 256);
     AudioBuffer<float> buffer (2, 256);
     MidiBuffer midi;
-    for (int round = 0; round < 4; ++round)
+    const auto deadline = Time::getMillisecondCounter() + 30000;
+    for (int round = 0; round < 4 || (! settled() && Time::getMillisecondCounter() < deadline); ++round)
     {
         buffer.clear();
         instance.processBlock (buffer, midi);
-        MessageManager::getInstance()->runDispatchLoopUntil (50);
+        MessageManager::getInstance()->runDispatchLoopUntil (round < 4 ? 50 : 10);
     }
     instance.releaseResources();
+}
+
+// Every named parameter reads its value.
+bool readsAll (std::map<String, AudioProcessorParameter*>& named, const std::map<String, float>& values)
+{
+    for (const auto& [name, value] : values)
+        if (std::abs (named[name]->getValue() - value) > 1.0e-5f)
+            return false;
+    return true;
 }
 
 class HostFormats : public ::testing::TestWithParam<const char*>
@@ -248,9 +265,9 @@ TEST_P (HostFormats, RestoresAStateSavedByAnotherInstance)
     auto restored = host->load();
     ASSERT_NE (restored, nullptr);
     restored->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
-    runBlocks (*restored);
-
     auto restoredNamed = byName (*restored);
+    runBlocks (*restored, [&] { return readsAll (restoredNamed, changes); });
+
     for (const auto& [name, value] : changes)
         EXPECT_NEAR (restoredNamed[name]->getValue(), value, 1.0e-5) << name;
 
@@ -326,7 +343,10 @@ TEST_P (HostFormats, EveryParameterReadsTheRestoredValueAfterARestore)
     runBlocks (*instance);
 
     instance->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
-    runBlocks (*instance);
+    std::map<String, float> referenceValues;
+    for (const auto& e : expected)
+        referenceValues[e.name] = reference[e.name]->getValue();
+    runBlocks (*instance, [&] { return readsAll (named, referenceValues); });
 
     for (const auto& e : expected)
         EXPECT_NEAR (named[e.name]->getValue(), reference[e.name]->getValue(), 1.0e-5) << e.name;

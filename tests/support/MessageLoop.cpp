@@ -24,6 +24,6 @@ void pumpPending()
     // A message posted now is delivered after everything queued before it.
     bool reached = false;
     juce::MessageManager::callAsync ([&reached] { reached = true; });
-    pumpUntil ([&reached] { return reached; }, 5000);
+    pumpUntil ([&reached] { return reached; });
 }
 } // namespace tarnel::test

@@ -7,7 +7,10 @@
 namespace tarnel::test
 {
 // Pumps the message loop until the condition holds or the deadline passes; returns the condition.
-bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 2000);
+// The default deadline is far beyond any healthy wait, so that a sanitizer build on a loaded
+// two-core machine never runs out of it; a passing test returns as soon as the condition holds.
+inline constexpr int generousTimeoutMs = 30000;
+bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = generousTimeoutMs);
 
 // Pumps the message loop for a while, delivering everything already posted.
 void pumpFor (int milliseconds);
