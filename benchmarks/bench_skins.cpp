@@ -20,7 +20,7 @@ void firstKnobColdCache (benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK (firstKnobColdCache)->Unit (benchmark::kMillisecond);
+BENCHMARK (firstKnobColdCache)->Unit (benchmark::kMillisecond)->UseRealTime();
 
 // Every knob after it: 453 cache look-ups.
 void laterKnobWarmCache (benchmark::State& state)
@@ -38,6 +38,7 @@ void laterKnobWarmCache (benchmark::State& state)
 BENCHMARK (laterKnobWarmCache)->Unit (benchmark::kMicrosecond);
 
 // What the first editor of the process pays for its pictures: both skins and both shadows, cold.
+// Wall time, since the decoding is spread over the cores.
 void allSkinsColdCache (benchmark::State& state)
 {
     for (auto _ : state)
@@ -57,5 +58,5 @@ void allSkinsColdCache (benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK (allSkinsColdCache)->Unit (benchmark::kMillisecond);
+BENCHMARK (allSkinsColdCache)->Unit (benchmark::kMillisecond)->UseRealTime();
 } // namespace
