@@ -78,6 +78,8 @@ FullView::FullView (TarnelParamsManager& hub, int channelToUse)
 {
     logo.fillColour = juce::Colours::white;
 
+    // Fills every pixel, so the other channel's view lying behind it is not painted at all.
+    setOpaque (true);
     addAndMakeVisible (logo);
     row.addTo (*this);
     for (auto* child : std::initializer_list<juce::Component*> { &kneeKnob,

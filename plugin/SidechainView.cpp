@@ -52,6 +52,8 @@ SidechainView::SidechainView (TarnelParamsManager& hub, int channelToUse)
       paramsManager (hub),
       subscriptions (hub)
 {
+    // Fills every pixel, so the other channel's view lying behind it is not painted at all.
+    setOpaque (true);
     for (auto* child : std::initializer_list<juce::Component*> { &insertButton,
                                                                  &hpfEngageButton,
                                                                  &hpfKnob,

@@ -31,6 +31,8 @@ SmallView::SmallView (TarnelParamsManager& hub, int channelToUse)
 {
     logo.fillColour = juce::Colours::white;
 
+    // Fills every pixel, so the other channel's view lying behind it is not painted at all.
+    setOpaque (true);
     addAndMakeVisible (logo);
     row.addTo (*this);
     addAndMakeVisible (inputMeter);
