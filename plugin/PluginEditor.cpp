@@ -1,9 +1,13 @@
 #include "plugin/PluginEditor.h"
 
+#include "plugin/CompSettingsBar.h"
+#include "plugin/FullView.h"
 #include "plugin/Main.h"
 #include "plugin/MenuBar.h"
 #include "plugin/ParameterTools.h"
 #include "plugin/ParamsManager.h"
+#include "plugin/SidechainView.h"
+#include "plugin/SmallView.h"
 
 #include <cmath>
 
@@ -11,45 +15,6 @@ using namespace juce;
 
 namespace
 {
-// A panel of the window whose own class is not part of the product yet: it holds the panel's
-// unscaled size and fills it with the channel views' background.
-class PlaceholderPanel : public Component
-{
-public:
-    PlaceholderPanel (int width, int height, Colour colourToUse)
-        : colour (colourToUse)
-    {
-        setSize (width, height);
-    }
-
-    void paint (Graphics& g) override { g.fillAll (colour); }
-
-private:
-    Colour colour;
-};
-
-const Colour panelBackground { 0xFF353535 };
-
-std::unique_ptr<Component> makeSettingsBar()
-{
-    return std::make_unique<PlaceholderPanel> (1100, 70, panelBackground);
-}
-
-std::unique_ptr<Component> makeFullView()
-{
-    return std::make_unique<PlaceholderPanel> (1100, 550, panelBackground);
-}
-
-std::unique_ptr<Component> makeSmallView()
-{
-    return std::make_unique<PlaceholderPanel> (1100, 265, panelBackground);
-}
-
-std::unique_ptr<Component> makeSidechainView()
-{
-    return std::make_unique<PlaceholderPanel> (1100, 150, panelBackground);
-}
-
 // The integer part of a hub value, for values that stand for a choice; a value no int holds
 // reads as none of the choices.
 int truncated (float value) noexcept
@@ -66,20 +31,20 @@ TarnelAudioProcessorEditor::TarnelAudioProcessorEditor (TarnelPluginInstance& in
       scaleFactor (sanitisedScaleFactor (instance.scaleFactor))
 {
     menuBar = std::make_unique<MenuBar> (instance, hub);
-    settingsBar = makeSettingsBar();
-    for (auto& view : fullViews)
-        view = makeFullView();
-    for (auto& view : smallViews)
-        view = makeSmallView();
-    for (auto& view : sidechainViews)
-        view = makeSidechainView();
+    settingsBar = std::make_unique<CompSettingsBar> (hub);
+    for (int channel = 0; channel < 2; ++channel)
+        fullViews[static_cast<size_t> (channel)] = std::make_unique<FullView> (hub, channel);
+    for (int channel = 0; channel < 2; ++channel)
+        smallViews[static_cast<size_t> (channel)] = std::make_unique<SmallView> (hub, channel);
+    for (int channel = 0; channel < 2; ++channel)
+        sidechainViews[static_cast<size_t> (channel)] = std::make_unique<SidechainView> (hub, channel);
 
     // Back to front; channel 1's views start in front of channel 0's, the snapshot bar in front
     // of everything.
     addAndMakeVisible (*menuBar);
     addChildComponent (*settingsBar);
-    for (auto* pair : { &fullViews, &smallViews, &sidechainViews })
-        for (auto& view : *pair)
+    for (const auto& pair : channelViews())
+        for (auto* view : pair)
             addChildComponent (*view);
     addAndMakeVisible (snapshotBar);
 
@@ -135,14 +100,15 @@ void TarnelAudioProcessorEditor::setViewType (int type)
     viewType = sanitisedViewType (type);
 
     settingsBar->setVisible (false);
-    for (auto* pair : { &fullViews, &smallViews, &sidechainViews })
-        for (auto& view : *pair)
+    const auto views = channelViews();
+    for (const auto& pair : views)
+        for (auto* view : pair)
             view->setVisible (false);
 
     int height = menuBar->getHeight() + (snapshotBar.isVisible() ? snapshotBar.getHeight() : 0);
-    const auto show = [&height] (PanelPair& pair)
+    const auto show = [&height] (const ViewPair& pair)
     {
-        for (auto& view : pair)
+        for (auto* view : pair)
             view->setVisible (true);
         height += pair[0]->getHeight();
     };
@@ -152,9 +118,9 @@ void TarnelAudioProcessorEditor::setViewType (int type)
 
     const bool basic = viewType == GuiEnums::basicControls || viewType == GuiEnums::basicControlsWithSidechain;
     const bool sidechain = viewType != GuiEnums::basicControls && viewType != GuiEnums::extendedControls;
-    show (basic ? smallViews : fullViews);
+    show (views[basic ? 1 : 0]);
     if (sidechain)
-        show (sidechainViews);
+        show (views[2]);
     const int width = basic ? smallViews[0]->getWidth() : fullViews[0]->getWidth();
 
     setSize (static_cast<int> (static_cast<float> (width) * scaleFactor), static_cast<int> (static_cast<float> (height) * scaleFactor));
@@ -173,17 +139,19 @@ void TarnelAudioProcessorEditor::resized()
     menuBar->setTransform (scale);
     snapshotBar.setTransform (scale);
     settingsBar->setTransform (scale);
-    for (auto* pair : { &smallViews, &fullViews, &sidechainViews })
-        for (auto& view : *pair)
+    for (const auto& pair : channelViews())
+        for (auto* view : pair)
             view->setTransform (scale);
 
     const int y0 = menuBar->getHeight() + (snapshotBar.isVisible() ? snapshotBar.getHeight() : 0);
     settingsBar->setTopLeftPosition (0, y0);
 
     const int y1 = y0 + settingsBar->getHeight();
-    for (auto* pair : { &smallViews, &fullViews })
-        for (auto& view : *pair)
-            view->setTopLeftPosition (0, y1);
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        smallViews[static_cast<size_t> (channel)]->setTopLeftPosition (0, y1);
+        fullViews[static_cast<size_t> (channel)]->setTopLeftPosition (0, y1);
+    }
 
     int ySidechain = y1;
     if (viewType == 0 || viewType == GuiEnums::extendedControlsWithSidechain)
@@ -199,6 +167,13 @@ void TarnelAudioProcessorEditor::paint (Graphics& g)
     g.fillAll (getLookAndFeel().findColour (ResizableWindow::backgroundColourId));
 }
 
+std::array<TarnelAudioProcessorEditor::ViewPair, 3> TarnelAudioProcessorEditor::channelViews() const
+{
+    return { { { fullViews[0].get(), fullViews[1].get() },
+               { smallViews[0].get(), smallViews[1].get() },
+               { sidechainViews[0].get(), sidechainViews[1].get() } } };
+}
+
 void TarnelAudioProcessorEditor::setSelectedChannel (int channel)
 {
     if (channel == 0 || channel == 1)
@@ -209,8 +184,8 @@ void TarnelAudioProcessorEditor::bringToFront (int channel)
 {
     const auto front = static_cast<size_t> (channel);
     const auto back = static_cast<size_t> (1 - channel);
-    for (auto* pair : { &fullViews, &smallViews, &sidechainViews })
-        (*pair)[back]->toBehind ((*pair)[front].get());
+    for (const auto& pair : channelViews())
+        pair[back]->toBehind (pair[front]);
 }
 
 void TarnelAudioProcessorEditor::selectSnapshot (int snapshot)

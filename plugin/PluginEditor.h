@@ -10,6 +10,10 @@
 class TarnelPluginInstance;
 class TarnelParamsManager;
 class MenuBar;
+class CompSettingsBar;
+class FullView;
+class SmallView;
+class SidechainView;
 
 // The plug-in's window. It builds every panel once (menu bar, snapshot bar, settings bar and the
 // full, small and sidechain views of both channels) and afterwards only shows, hides, stacks,
@@ -52,18 +56,22 @@ public:
     // The panels, for the menu bar's rules and for tests.
     juce::KvSnapshotsAnimated& getSnapshotBar() noexcept { return snapshotBar; }
     MenuBar& getMenuBar() const noexcept { return *menuBar; }
-    juce::Component& getSettingsBar() const noexcept { return *settingsBar; }
-    juce::Component& getFullView (int channel) const { return *fullViews.at (static_cast<size_t> (channel)); }
-    juce::Component& getSmallView (int channel) const { return *smallViews.at (static_cast<size_t> (channel)); }
-    juce::Component& getSidechainView (int channel) const { return *sidechainViews.at (static_cast<size_t> (channel)); }
+    CompSettingsBar& getSettingsBar() const noexcept { return *settingsBar; }
+    FullView& getFullView (int channel) const { return *fullViews.at (static_cast<size_t> (channel)); }
+    SmallView& getSmallView (int channel) const { return *smallViews.at (static_cast<size_t> (channel)); }
+    SidechainView& getSidechainView (int channel) const { return *sidechainViews.at (static_cast<size_t> (channel)); }
 
 private:
-    using PanelPair = std::array<std::unique_ptr<juce::Component>, 2>;
+    template <typename View> using PanelPair = std::array<std::unique_ptr<View>, 2>;
+    // Channel 0's and channel 1's view of one kind.
+    using ViewPair = std::array<juce::Component*, 2>;
 
     void paramValueChanged (int index, float value) override;
     void nonAutomatableParamValueChanged (int index, juce::var value) override;
     void snapshotBarStateChanged();
     void bringToFront (int channel);
+    // The full, small and sidechain views, in that order.
+    std::array<ViewPair, 3> channelViews() const;
     static int sanitisedViewType (int type) noexcept;
     static float sanitisedScaleFactor (float factor) noexcept;
 
@@ -75,10 +83,10 @@ private:
 
     std::unique_ptr<MenuBar> menuBar;
     juce::KvSnapshotsAnimated snapshotBar;
-    std::unique_ptr<juce::Component> settingsBar;
-    PanelPair fullViews;
-    PanelPair smallViews;
-    PanelPair sidechainViews;
+    std::unique_ptr<CompSettingsBar> settingsBar;
+    PanelPair<FullView> fullViews;
+    PanelPair<SmallView> smallViews;
+    PanelPair<SidechainView> sidechainViews;
 
     int viewType;
     float scaleFactor;

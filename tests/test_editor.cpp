@@ -1,10 +1,14 @@
 #include "kv_gui/KorvaneLookAndFeel.h"
+#include "plugin/CompSettingsBar.h"
+#include "plugin/FullView.h"
 #include "plugin/Main.h"
 #include "plugin/MainPopupMenu.h"
 #include "plugin/MenuBar.h"
 #include "plugin/ParameterTools.h"
 #include "plugin/ParamsManager.h"
 #include "plugin/PluginEditor.h"
+#include "plugin/SidechainView.h"
+#include "plugin/SmallView.h"
 #include "support/HubRecorder.h"
 #include "support/MessageLoop.h"
 
@@ -182,15 +186,15 @@ TEST (EditorShell, EveryPanelIsScaledAsOneWithTheWindow)
     auto editor = openEditor (instance);
 
     // One uniform scale about the window's origin for every panel, on top of unscaled bounds.
-    for (auto* panel : { static_cast<Component*> (&editor->getMenuBar()),
-                         static_cast<Component*> (&editor->getSnapshotBar()),
-                         &editor->getSettingsBar(),
-                         &editor->getFullView (0),
-                         &editor->getFullView (1),
-                         &editor->getSmallView (0),
-                         &editor->getSmallView (1),
-                         &editor->getSidechainView (0),
-                         &editor->getSidechainView (1) })
+    for (auto* panel : std::initializer_list<Component*> { &editor->getMenuBar(),
+                                                           &editor->getSnapshotBar(),
+                                                           &editor->getSettingsBar(),
+                                                           &editor->getFullView (0),
+                                                           &editor->getFullView (1),
+                                                           &editor->getSmallView (0),
+                                                           &editor->getSmallView (1),
+                                                           &editor->getSidechainView (0),
+                                                           &editor->getSidechainView (1) })
         EXPECT_EQ (panel->getTransform(), AffineTransform::scale (0.5f)) << panel->getName();
     EXPECT_EQ (editor->getFullView (0).getBounds(), Rectangle<int> (0, 95, 1100, 550));
     EXPECT_NEAR (editor->getSidechainView (1).getBoundsInParent().getBottom(), editor->getHeight(), 1);
