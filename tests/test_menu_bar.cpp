@@ -322,8 +322,10 @@ TEST_F (MenuBarTest, TheUserChoosesEitherUnitAndTheInstanceAttachesAtOnce)
     ASSERT_TRUE (aPopupIsOpen());
     ASSERT_EQ (shownRows().size(), 2u);
 
-    for (auto [chosen, other] : { std::pair (unitB, unitA), std::pair (unitA, unitB) })
+    for (const auto& choice : { std::pair (unitB, unitA), std::pair (unitA, unitB) })
     {
+        const auto& chosen = choice.first;
+        const auto& other = choice.second;
         // The unit let go of last is closed by the HID thread before it is free again.
         ASSERT_TRUE (pumpUntil ([&] { return rig.entryFor (chosen->getSerial())->status == TarnelHidManager::available; }));
         click (bar->getUsbButton());
