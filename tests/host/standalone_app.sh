@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The Standalone app as a user starts it, on the test display with a simulated unit:
+# The Standalone app as a user starts it, on an X display of its own with a simulated unit:
 # - it shows one window holding the editor at its default size;
 # - it attaches to the unit: the menu bar's USB symbol turns steadily blue (it blinks while a unit
 #   is there but not attached);
@@ -15,21 +15,29 @@ fail() {
     exit 1
 }
 
-[ -n "${TARNEL_TEST_DISPLAY:-}" ] || { echo "no test display: skipped"; exit 77; }
-export DISPLAY="$TARNEL_TEST_DISPLAY"
-
-# A home of its own: no settings of an earlier run, none left behind.
+# A home of its own (no settings of an earlier run, none left behind) and an X server of its own:
+# on a shared display another test's window could cover the one looked at.
 work="$(mktemp -d)"
 app_pid=""
 atoms_pid=""
+xvfb_pid=""
 cleanup() {
-    for pid in $app_pid $atoms_pid; do
+    for pid in $app_pid $atoms_pid $xvfb_pid; do
         kill "$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
     done
     rm -rf "$work"
 }
 trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(head -n 1 "$work/display")"
 
 # What a window manager would have put on the display before the app starts.
 mkfifo "$work/atoms"
@@ -41,13 +49,10 @@ read -r -t 10 ready <"$work/atoms" || true
 HOME="$work" TARNEL_SIMULATED_UNITS=258 "$app" >"$work/out" 2>"$work/err" &
 app_pid=$!
 
-# The display is shared with other tests: this app's window is the one its process owns.
 window=""
 for _ in $(seq 300); do
     kill -0 "$app_pid" 2>/dev/null || fail "the app ended at start: $(cat "$work/err")"
-    for id in $(xdotool search --onlyvisible --name '^KV Tarnel$' 2>/dev/null); do
-        [ "$(xdotool getwindowpid "$id" 2>/dev/null)" = "$app_pid" ] && window="$id"
-    done
+    window="$(xdotool search --onlyvisible --name '^KV Tarnel$' 2>/dev/null | head -n 1)" || true
     [ -n "$window" ] && break
     sleep 0.1
 done
