@@ -85,8 +85,8 @@ AudioProcessorEditor* TarnelPluginInstance::createEditor()
 {
     auto* editor = new TarnelAudioProcessorEditor (*this, *tarnelParamsManager);
     editors.push_back (editor);
-    if (editor->getScaleFactor() != scaleFactor)
-        editor->setScaleFactor (scaleFactor);
+    if (editor->getWindowScale() != scaleFactor)
+        editor->setWindowScale (scaleFactor);
     editor->setViewType (viewType);
     updateHostDisplay();
     return editor;
@@ -112,8 +112,8 @@ void TarnelPluginInstance::setScaleFactorForAllEditors (float newScaleFactor)
     scaleFactor = newScaleFactor;
     // A copy: an editor may be closed by whatever its resize sets off.
     for (auto* editor : std::vector<TarnelAudioProcessorEditor*> (editors))
-        if (editor->getScaleFactor() != scaleFactor)
-            editor->setScaleFactor (scaleFactor);
+        if (editor->getWindowScale() != scaleFactor)
+            editor->setWindowScale (scaleFactor);
 }
 
 void TarnelPluginInstance::applyViewTypeToEditors()
