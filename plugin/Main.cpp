@@ -2,6 +2,7 @@
 
 #include "plugin/HidBridge.h"
 #include "plugin/HidConnection.h"
+#include "plugin/JackMessages.h"
 #include "plugin/ParameterTools.h"
 #include "plugin/ParamsManager.h"
 #include "plugin/PluginEditor.h"
@@ -395,5 +396,7 @@ void TarnelPluginInstance::savePresetAfterAsking (const File& chosen)
 
 AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
+    if (PluginHostType::getPluginLoadedAs() == AudioProcessor::wrapperType_Standalone)
+        quietenJackClientMessages();
     return new TarnelPluginInstance();
 }
