@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <string>
@@ -64,13 +65,20 @@ private:
         if (::pipe (fds) != 0)
             return false;
 
-        // Xvfb writes the display number to the pipe once it accepts clients.
+        // Xvfb writes the display number to the pipe once it accepts clients. It ends with its last
+        // client, so a test process that dies leaves no server behind, and it holds none of the
+        // test's output pipes, so a runner waiting for them is never kept waiting.
         const std::string fd = std::to_string (fds[1]);
-        const char* argv[] = {
-            "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr
-        };
-        if (::posix_spawnp (&pid, "Xvfb", nullptr, nullptr, const_cast<char* const*> (argv), environ) != 0)
+        const char* argv[] = { "Xvfb",         name.c_str(), "-displayfd", fd.c_str(),   "-screen", "0",
+                               "1280x1024x24", "-nolisten",  "tcp",        "-terminate", nullptr };
+        posix_spawn_file_actions_t actions;
+        ::posix_spawn_file_actions_init (&actions);
+        for (int stdFd = 0; stdFd <= 2; ++stdFd)
+            ::posix_spawn_file_actions_addopen (&actions, stdFd, "/dev/null", stdFd == 0 ? O_RDONLY : O_WRONLY, 0);
+        ::posix_spawn_file_actions_addclose (&actions, fds[0]);
+        if (::posix_spawnp (&pid, "Xvfb", &actions, nullptr, const_cast<char* const*> (argv), environ) != 0)
             pid = -1;
+        ::posix_spawn_file_actions_destroy (&actions);
         ::close (fds[1]);
 
         std::string number;
