@@ -4,7 +4,8 @@
 
 namespace
 {
-// The first knob of the process: every frame of the three modes decoded from the documents.
+// The first knob of the process: every frame of the three modes decoded from the documents. Wall
+// time and the whole process's CPU time, since the decoding is spread over the cores.
 void firstKnobColdCache (benchmark::State& state)
 {
     for (auto _ : state)
@@ -20,7 +21,7 @@ void firstKnobColdCache (benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK (firstKnobColdCache)->Unit (benchmark::kMillisecond);
+BENCHMARK (firstKnobColdCache)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 // Every knob after it: 453 cache look-ups.
 void laterKnobWarmCache (benchmark::State& state)
@@ -57,5 +58,5 @@ void allSkinsColdCache (benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK (allSkinsColdCache)->Unit (benchmark::kMillisecond);
+BENCHMARK (allSkinsColdCache)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 } // namespace

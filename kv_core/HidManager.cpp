@@ -55,7 +55,10 @@ bool HidManager::stopIO()
     signalThreadShouldExit();
     if (io != nullptr && io->platform != nullptr)
         io->platform->wake();
-    return stopThread (stopTimeoutMilliseconds);
+    // Once woken the thread leaves within a slice. On a loaded machine that can take longer than
+    // any fixed limit, and a thread killed by force in the middle of a report takes the host down
+    // with it, so this waits for the thread to end on its own.
+    return stopThread (-1);
 }
 
 std::vector<std::shared_ptr<HidDevice>> HidManager::getDevices() const

@@ -38,7 +38,6 @@ public:
     static constexpr int sliceMilliseconds = 10;
     static constexpr int passIntervalMilliseconds = 11;
     static constexpr int settleMilliseconds = 100;
-    static constexpr int stopTimeoutMilliseconds = 100;
 
     explicit HidManager (const String& nameOfThread);
     ~HidManager() override;

@@ -28,6 +28,13 @@ float KvDawParameter::denormalise (const NormalisableRange<float>& r, float p) n
     return r.start + (r.end - r.start) * p;
 }
 
+String KvDawParameter::identifierFor (int index, const String& name)
+{
+    if (PluginHostType::getPluginLoadedAs() == AudioProcessor::wrapperType_LV2)
+        return name;
+    return String (index);
+}
+
 KvDawParameter::KvDawParameter (KvParamsManager& hubToUse,
                                 int indexToUse,
                                 const String& nameToUse,
@@ -35,7 +42,7 @@ KvDawParameter::KvDawParameter (KvParamsManager& hubToUse,
                                 float defaultValue,
                                 const String& labelToUse,
                                 AudioProcessorParameter::Category)
-    : AudioProcessorParameterWithID (ParameterID { nameToUse, 1 }, nameToUse),
+    : AudioProcessorParameterWithID (ParameterID { identifierFor (indexToUse, nameToUse), 1 }, nameToUse),
       hub (hubToUse),
       index (indexToUse),
       range (rangeToUse),
@@ -81,6 +88,15 @@ void KvDawParameter::paramValueChanged (int, float value)
     normalisedValue.store (p);
     setValue (p);
     sendValueChangedMessageToListeners (p);
+}
+
+void KvDawParameter::resyncWithHub (float value)
+{
+    // Cancelled first: a host write after this point is newer than the hub's value and may land.
+    cancelPendingUpdate();
+    const float p = normalise (range, snap (range, value));
+    if (normalisedValue.exchange (p) != p)
+        sendValueChangedMessageToListeners (p);
 }
 
 void KvDawParameter::paramGestureChanged (int, bool starting)

@@ -10,8 +10,8 @@ namespace juce
 // meets the hub's real values. Host writes may come on any thread and are handed to the message
 // thread through the asynchronous update; changes from elsewhere reach the host with their gestures.
 //
-// It carries an identifier (its name) because formats that key parameters by identifier would
-// otherwise derive clashing keys from the index; hosts that key by index keep doing so.
+// Hosts keep automation and controller mappings under the identifier a format derives for each
+// parameter, so those identifiers never change (see identifierFor).
 class KvDawParameter : public AudioProcessorParameterWithID, private AsyncUpdater, public KvParamsManager::AutomatableParamListener
 {
 public:
@@ -38,6 +38,18 @@ public:
     using KvParamsManager::AutomatableParamListener::paramValueChanged;
     void paramValueChanged (int index, float value) override;
     void paramGestureChanged (int index, bool starting) override;
+
+    // Makes the host read exactly the hub's value and drops a host write not yet applied: after a
+    // restore, recall, reset, paste, undo or redo nothing the host wrote earlier may land, and no
+    // off-grid value that the hub snapped onto the step it already held may stay with the host.
+    void resyncWithHub (float realValue);
+
+    // The identifier a parameter carries in the format the plug-in was loaded as. VST3 hosts key
+    // automation by the hash of the index written as text, which is what the framework's VST3
+    // wrapper gives a parameter without an identifier ("SNAPSHOT" is 48). LV2 derives its symbols
+    // from the same text, where index texts would clash (every one-digit index reads "_"), so an
+    // LV2 instance gives the parameter's name instead.
+    static String identifierFor (int index, const String& name);
 
     int getIndex() const noexcept { return index; }
     const NormalisableRange<float>& getRange() const noexcept { return range; }

@@ -152,6 +152,13 @@ void KvParamsManager::setNonAutomatableParamValue (NonAutomatableParamListener* 
     entry->listeners.callExcluding (source, [&] (NonAutomatableParamListener& l) { l.nonAutomatableParamValueChanged (index, value); });
 }
 
+void KvParamsManager::resyncHostParameters()
+{
+    for (auto& entry : automatableParams)
+        if (auto* daw = dynamic_cast<KvDawParameter*> (entry->hostParameter))
+            daw->resyncWithHub (entry->value);
+}
+
 float KvParamsManager::getParamValue (int index) const
 {
     auto* entry = automatableEntry (index);

@@ -86,6 +86,10 @@ public:
     virtual void endParamGesture (AutomatableParamListener* source, int index);
     virtual void setNonAutomatableParamValue (NonAutomatableParamListener* source, int index, var value);
 
+    // Ends a system action (restore, recall, reset, paste, undo, redo): every host parameter reads
+    // exactly its index's value, whatever the host wrote before.
+    void resyncHostParameters();
+
     float getParamValue (int index) const;
     var getNonAutomatableParamValue (int index) const;
 

@@ -58,7 +58,8 @@ int KvPluginInstance::getCurrentProgram()
 void KvPluginInstance::setCurrentProgram (int) {}
 const String KvPluginInstance::getProgramName (int)
 {
-    return {};
+    // VST3 hosts require a program name, and LV2 labels the preset of the one program with it.
+    return getName();
 }
 void KvPluginInstance::changeProgramName (int, const String&) {}
 void KvPluginInstance::getStateInformation (MemoryBlock&) {}

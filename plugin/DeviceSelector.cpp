@@ -95,7 +95,13 @@ void TarnelDeviceSelector::show (Component& target)
 {
     if (deviceMenu.getNumItems() == 0)
         return;
-    deviceMenu.showMenuAsync (PopupMenu::Options().withTargetComponent (&target));
+    showing = true;
+    deviceMenu.showMenuAsync (PopupMenu::Options().withTargetComponent (&target),
+                              [selector = WeakReference<TarnelDeviceSelector> (this), shown = ++shownCount] (int)
+                              {
+                                  if (selector != nullptr && selector->shownCount == shown)
+                                      selector->showing = false;
+                              });
 }
 
 void TarnelDeviceSelector::close()

@@ -72,6 +72,8 @@ public:
 
     // Shows the rows next to the target; with no row nothing opens.
     void show (juce::Component& target);
+    // Whether the rows last shown are still open.
+    bool isShowing() const noexcept { return showing; }
 
     // Closes every open popup menu and forgets the rows.
     void close();
@@ -87,6 +89,9 @@ private:
     std::shared_ptr<juce::LookAndFeel> lookAndFeel;
     juce::PopupMenu deviceMenu;
     bool used = false;
+    bool showing = false;
+    // Tells the closing of the list shown last from that of lists closed before.
+    int shownCount = 0;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (TarnelDeviceSelector)
 };

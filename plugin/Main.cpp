@@ -4,8 +4,10 @@
 #include "plugin/HidConnection.h"
 #include "plugin/ParameterTools.h"
 #include "plugin/ParamsManager.h"
+#include "plugin/PluginEditor.h"
 #include "plugin/PresetFiles.h"
 
+#include <algorithm>
 #include <limits>
 
 using namespace juce;
@@ -80,8 +82,44 @@ TarnelPluginInstance::~TarnelPluginInstance()
 
 AudioProcessorEditor* TarnelPluginInstance::createEditor()
 {
-    // A plain editor listing the host parameters until the product's own editor exists.
-    return new GenericAudioProcessorEditor (*this);
+    auto* editor = new TarnelAudioProcessorEditor (*this, *tarnelParamsManager);
+    editors.push_back (editor);
+    if (editor->getScaleFactor() != scaleFactor)
+        editor->setScaleFactor (scaleFactor);
+    editor->setViewType (viewType);
+    updateHostDisplay();
+    return editor;
+}
+
+void TarnelPluginInstance::editorClosing (TarnelAudioProcessorEditor* editor)
+{
+    editors.erase (std::remove (editors.begin(), editors.end(), editor), editors.end());
+}
+
+void TarnelPluginInstance::setViewTypeForAllEditors (int newViewType)
+{
+    if (newViewType == viewType)
+        return;
+    viewType = newViewType;
+    applyViewTypeToEditors();
+}
+
+void TarnelPluginInstance::setScaleFactorForAllEditors (float newScaleFactor)
+{
+    if (newScaleFactor == scaleFactor)
+        return;
+    scaleFactor = newScaleFactor;
+    // A copy: an editor may be closed by whatever its resize sets off.
+    for (auto* editor : std::vector<TarnelAudioProcessorEditor*> (editors))
+        if (editor->getScaleFactor() != scaleFactor)
+            editor->setScaleFactor (scaleFactor);
+}
+
+void TarnelPluginInstance::applyViewTypeToEditors()
+{
+    for (auto* editor : std::vector<TarnelAudioProcessorEditor*> (editors))
+        if (editor->getViewType() != viewType)
+            editor->setViewType (viewType);
 }
 
 bool TarnelPluginInstance::hasEditor() const
@@ -113,14 +151,17 @@ void TarnelPluginInstance::resetPreset()
     model.beginLoadingPreset();
     for (int i = ParamData::CHANNEL; i < ParamData::numParams; ++i)
         model.applySystemValue (i, static_cast<float> (ParamData::paramInfo[i].defaultValue));
+    model.resyncHostParameters();
     model.endLoadingPreset();
 }
 
 void TarnelPluginInstance::handleAsyncUpdate()
 {
+    // A state restored on a host thread leaves its view type for this turn of the message loop.
+    applyViewTypeToEditors();
     if (pendingScaleFactor <= 0.0f || pendingScaleFactor == scaleFactor)
         return;
-    scaleFactor = pendingScaleFactor;
+    setScaleFactorForAllEditors (pendingScaleFactor);
 }
 
 namespace
@@ -262,8 +303,16 @@ void TarnelPluginInstance::applyLegacyChunk (const TarnelStateFormat::LegacyChun
         pendingScaleFactor = *chunk.scaleFactor;
         triggerAsyncUpdate();
     }
-    if (chunk.viewType.has_value())
+    if (chunk.viewType.has_value() && *chunk.viewType != viewType)
+    {
         viewType = *chunk.viewType;
+        // Editors are touched on the message thread only; from a host thread the view type
+        // reaches them with the asynchronous update.
+        if (MessageManager::existsAndIsCurrentThread())
+            applyViewTypeToEditors();
+        else
+            triggerAsyncUpdate();
+    }
 
     TarnelStateFormat::applyLegacyValues (*tarnelParamsManager, chunk);
 }

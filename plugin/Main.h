@@ -6,9 +6,11 @@
 #include "plugin/StateFormat.h"
 
 #include <optional>
+#include <vector>
 
 class TarnelParamsManager;
 class TarnelHidBridge;
+class TarnelAudioProcessorEditor;
 class TarnelHidManager;
 
 namespace juce
@@ -122,15 +124,27 @@ public:
     TarnelHidManager* hidManager = nullptr;
     std::unique_ptr<TarnelHidBridge> hidBridge;
 
+    // The layout and scale every open editor of this insert shows; the main menu changes them
+    // for all editors at once. Message thread only, like the editors themselves.
     int viewType = GuiEnums::extendedControlsWithSidechain;
     float scaleFactor = 0.75f;
     float pendingScaleFactor = 0.0f; // from a legacy state; applied by the asynchronous update
+
+    // The open editors, oldest first; the host owns them and each leaves the list when it closes.
+    const std::vector<TarnelAudioProcessorEditor*>& getEditors() const noexcept { return editors; }
+    void editorClosing (TarnelAudioProcessorEditor* editor);
+    // Store a new view type or scale and apply it to every open editor; the same value again
+    // changes nothing.
+    void setViewTypeForAllEditors (int newViewType);
+    void setScaleFactorForAllEditors (float newScaleFactor);
 
     juce::AsyncNaParam asyncNaParam;
 
 private:
     static BusesProperties stereoBuses();
     void handleAsyncUpdate() override;
+    // Brings every open editor to the instance's view type.
+    void applyViewTypeToEditors();
     void applyLegacyChunk (const TarnelStateFormat::LegacyChunk& chunk);
     void launchPresetDialog (bool saving);
     void savePresetAfterAsking (const juce::File& chosen);
@@ -140,6 +154,7 @@ private:
     void releaseUnit();
 
     TarnelParamsManager* tarnelParamsManager;
+    std::vector<TarnelAudioProcessorEditor*> editors;
     TarnelPresetLoadTarget* presetLoadTarget = nullptr;
 
     // The running preset dialog, and the question asked before a file is replaced; destroying

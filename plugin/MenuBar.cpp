@@ -132,7 +132,10 @@ bool MenuBar::commandListenerCallback (KvCommand* command)
 {
     if (command == nullptr || command->id != Ids::kvTarnel::showDeviceSelector)
         return false;
-    openDeviceSelector();
+    // The connect tick asks every second while the user has not chosen; a list already open
+    // stays as it is, so it does not flicker or lose the row under the user's pointer.
+    if (! deviceSelector.isShowing())
+        openDeviceSelector();
     return true;
 }
 
@@ -165,10 +168,10 @@ void MenuBar::menuClosed (int result)
     {
         case Menu::extendedControls:
         case Menu::basicControls:
-        case Menu::showSidechain: pluginInstance.viewType = Menu::viewTypeAfter (result, pluginInstance.viewType); break;
+        case Menu::showSidechain: pluginInstance.setViewTypeForAllEditors (Menu::viewTypeAfter (result, pluginInstance.viewType)); break;
         case Menu::size50:
         case Menu::size75:
-        case Menu::size100: pluginInstance.scaleFactor = Menu::scaleFactorFor (result); break;
+        case Menu::size100: pluginInstance.setScaleFactorForAllEditors (Menu::scaleFactorFor (result)); break;
         case Menu::recallHardwareSettings: sendCommand (Ids::kvTarnel::revertHardwareSettings); break;
         case Menu::newsletter:
             if (launchBrowser != nullptr)

@@ -3,7 +3,9 @@
 #include "kv_core/HidAutomatableParameter.h"
 #include "kv_core/KvDawParameter.h"
 #include "plugin/ParameterTools.h"
+#include "plugin/ParamsManager.h"
 
+#include <algorithm>
 #include <cfloat>
 
 using namespace juce;
@@ -139,22 +141,57 @@ void StereoParameterLinker::post (Operation op, int target, float value)
     const String message = String (static_cast<int> (op)) + "|" + String (target) + "|" +
                            (op == setValue ? String (static_cast<double> (value)) : String ("0"));
     if (op == setValue)
-        postedValues.emplace_back (message, systemWrites);
+        postedValues.push_back ({ message, systemWrites, hub.getParamValue (ParamData::SNAPSHOT) });
     sendActionMessage (message);
 }
 
-bool StereoParameterLinker::isStaleValue (const String& message)
+void StereoParameterLinker::deliverValue (const String& message, int target, float value)
 {
     // Messages arrive in the order they were posted; entries before the match were never delivered.
-    for (auto it = postedValues.begin(); it != postedValues.end(); ++it)
+    auto it = std::find_if (postedValues.begin(), postedValues.end(), [&] (const PostedValue& p) { return p.message == message; });
+    if (it == postedValues.end())
     {
-        if (it->first != message)
-            continue;
-        const bool stale = it->second != systemWrites;
-        postedValues.erase (postedValues.begin(), it + 1);
-        return stale;
+        hub.setParamValue (this, target, value);
+        return;
     }
-    return false;
+    const auto posted = *it;
+    postedValues.erase (postedValues.begin(), it + 1);
+
+    // Stale: the system wrote the pair since, or the channels are no longer linked (a copy made
+    // while passing through "STEREO" must not overwrite a channel in "M/S" or "DUAL").
+    if (posted.systemWrites != systemWrites || ! linked.load())
+        return;
+
+    if (posted.snapshot == hub.getParamValue (ParamData::SNAPSHOT))
+    {
+        hub.setParamValue (this, target, value);
+        return;
+    }
+
+    // The snapshot changed on the way: the value completes the snapshot it was made in, and the
+    // live values are left to the recall of the new one.
+    if (auto* model = dynamic_cast<TarnelParamsManager*> (&hub))
+        if (const auto snapshot = TarnelParamsManager::toSnapshotNumber (posted.snapshot))
+            model->setSnapshotValue (*snapshot, target, model->snapValue (target, value));
+}
+
+void StereoParameterLinker::deliverBegin (int target)
+{
+    const bool opens = hub.getGestureDepth (target) == 0;
+    deliveredBegins[target == firstIndex ? 0 : 1].push_back (opens);
+    if (opens)
+        hub.beginParamGesture (this, target);
+}
+
+void StereoParameterLinker::deliverEnd (int target)
+{
+    auto& begins = deliveredBegins[target == firstIndex ? 0 : 1];
+    if (begins.empty())
+        return;
+    const bool opened = begins.back();
+    begins.pop_back();
+    if (opened)
+        hub.endParamGesture (this, target);
 }
 
 void StereoParameterLinker::actionListenerCallback (const String& message)
@@ -174,16 +211,12 @@ void StereoParameterLinker::actionListenerCallback (const String& message)
     {
         case setValue:
         {
-            if (isStaleValue (message))
-                return;
             const double v = tokens[2].getDoubleValue();
-            hub.setParamValue (this,
-                               target,
-                               static_cast<float> (jlimit (-static_cast<double> (FLT_MAX), static_cast<double> (FLT_MAX), v)));
+            deliverValue (message, target, static_cast<float> (jlimit (-static_cast<double> (FLT_MAX), static_cast<double> (FLT_MAX), v)));
             break;
         }
-        case beginGesture: hub.beginParamGesture (this, target); break;
-        case endGesture: hub.endParamGesture (this, target); break;
+        case beginGesture: deliverBegin (target); break;
+        case endGesture: deliverEnd (target); break;
         default: break;
     }
 }

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <deque>
 #include <utility>
+#include <vector>
 
 // Keeps one pair of twin controls of the two channels equal while the channel mode is "STEREO":
 // a change made in the editor on one twin is repeated on the other a turn of the message loop
@@ -55,15 +56,28 @@ private:
     bool isOfPair (int index) const noexcept { return index == firstIndex || index == secondIndex; }
     int twinOf (int index) const noexcept { return index == firstIndex ? secondIndex : firstIndex; }
     void post (Operation op, int target, float value);
-    bool isStaleValue (const juce::String& message);
+    void deliverValue (const juce::String& message, int target, float value);
+    void deliverBegin (int target);
+    void deliverEnd (int target);
 
-    // Value messages still on their way, with the count of system writes when they were posted: a
-    // system write of the pair after the posting makes them stale.
-    std::deque<std::pair<juce::String, juce::uint32>> postedValues;
+    // A value message still on its way: the count of system writes and the "SNAPSHOT" value when
+    // it was posted. A system write of the pair after the posting makes it stale; a change of
+    // snapshot means it belongs to the snapshot it was posted in, not to the live values.
+    struct PostedValue
+    {
+        juce::String message;
+        juce::uint32 systemWrites;
+        float snapshot;
+    };
+    std::deque<PostedValue> postedValues;
     juce::uint32 systemWrites = 0;
     // A gesture begin repeated on the twin, by the index it came from, so the matching end follows
     // even when the link is cut in between, and an end without a repeated begin is not repeated.
     bool beginForwarded[2] = { false, false };
+    // For each index of the pair, whether each repeated begin delivered to it and not yet ended
+    // opened a gesture. One that found a gesture already open (the user holding that twin too)
+    // opens none, so that gesture's own end stays the outermost one and is heard and repeated.
+    std::vector<bool> deliveredBegins[2];
 };
 
 // The linker of the "ENGAGE" pair, which "LINKED ENGAGE" links whatever the channel mode.

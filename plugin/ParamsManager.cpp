@@ -184,6 +184,7 @@ void TarnelParamsManager::handleAsyncUpdate()
     beginLoadingPreset();
     for (int i = ParamData::CHANNEL; i < ParamData::numParams; ++i)
         applySystemValue (i, snapshots[at (snapshot)][at (i)]);
+    resyncHostParameters();
     endLoadingPreset();
 }
 
@@ -237,4 +238,5 @@ void TarnelParamsManager::paste()
     // "SNAPSHOT" is never pasted: the values land in the current snapshot.
     for (int i = ParamData::CHANNEL; i < ParamData::numParams; ++i)
         applySystemValue (i, clipboard[at (i)]);
+    resyncHostParameters();
 }

@@ -2,11 +2,16 @@
 
 #include "BinaryData.h"
 
-#include <cstdlib>
-#include <memory>
+#include <algorithm>
+#include <cstring>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace
 {
+using CodeFunction = juce::int64 (*) (int, int);
+
 juce::String embeddedText (const char* data, int size)
 {
     return juce::String::fromUTF8 (data, size);
@@ -26,47 +31,172 @@ bool readIndex (const juce::String& text, int& index)
     return true;
 }
 
-// JUCE's memory-block text form: "<byte count>.<6 bits per character>". The count is checked
-// against what the characters can carry before anything is allocated for it.
+// JUCE's memory-block text form: "<byte count>.<characters>", each character of the alphabet
+// below carrying 6 bits, least significant first. The count is checked against what the
+// characters can carry before anything is allocated; a character outside the alphabet makes the
+// whole text unreadable.
 bool readImageData (const juce::String& text, juce::MemoryBlock& block)
 {
-    const int dot = text.indexOfChar ('.');
-    if (dot <= 0 || dot > 10)
+    static const auto values = []
+    {
+        std::array<juce::int8, 256> table;
+        table.fill (-1);
+        const char* alphabet = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+";
+        for (int i = 0; i < 64; ++i)
+            table[(size_t)(unsigned char)alphabet[i]] = (juce::int8)i;
+        return table;
+    }();
+
+    const char* chars = text.toRawUTF8();
+    const size_t length = text.getNumBytesAsUTF8();
+    const auto* dot = static_cast<const char*> (std::memchr (chars, '.', length));
+    if (dot == nullptr || dot == chars || dot - chars > 10)
         return false;
-    const auto count = text.substring (0, dot);
-    if (! count.containsOnly ("0123456789"))
+
+    juce::uint64 bytes = 0;
+    for (const char* c = chars; c < dot; ++c)
+    {
+        if (*c < '0' || *c > '9')
+            return false;
+        bytes = bytes * 10 + (juce::uint64) (*c - '0');
+    }
+    const size_t available = length - (size_t)(dot - chars) - 1;
+    if (bytes > (juce::uint64)available * 6 / 8)
         return false;
-    const auto bytes = (juce::int64)count.getLargeIntValue();
-    const auto capacity = ((juce::int64) (text.length() - dot - 1) * 6) / 8;
-    if (bytes > capacity)
-        return false;
-    return block.fromBase64Encoding (text);
+
+    block.setSize ((size_t)bytes, false);
+    auto* out = static_cast<juce::uint8*> (block.getData());
+    juce::uint32 bits = 0;
+    int numBits = 0;
+    size_t written = 0;
+    for (const char* c = dot + 1; written < bytes; ++c)
+    {
+        const int value = values[(size_t)(unsigned char)*c];
+        if (value < 0)
+            return false;
+        bits |= (juce::uint32)value << numBits;
+        numBits += 6;
+        if (numBits >= 8)
+        {
+            out[written++] = (juce::uint8) (bits & 0xff);
+            bits >>= 8;
+            numBits -= 8;
+        }
+    }
+    return true;
 }
 
-// Decodes one mode's document into its table row: a picture goes to the entry its number names,
-// and the entry at the element's position is cached. Elements beyond the table, with a number
-// outside it or with unreadable data are skipped.
-template <size_t N>
-void decodeDocument (const juce::String& text, std::array<juce::Image, N>& row, juce::int64 (*code) (int, int), int mode)
+// One picture element that passed its checks: where it sits, where it goes, its PNG bytes.
+struct Picture
+{
+    int mode;
+    int position;
+    int number;
+    juce::MemoryBlock data;
+    juce::Image image;
+};
+
+// Reads one mode's document; elements beyond the table, with a number outside it or with
+// unreadable data are skipped.
+void collectPictures (const juce::String& text, int mode, int tableSize, std::vector<Picture>& pictures)
 {
     const auto root = juce::parseXML (text);
     if (root == nullptr)
         return;
 
-    const int children = juce::jmin (root->getNumChildElements(), (int)N);
-    for (int i = 0; i < children; ++i)
+    int position = 0;
+    for (auto* child : root->getChildIterator())
     {
-        const auto* child = root->getChildElement (i);
+        if (position >= tableSize)
+            break;
+        const int i = position++;
         int n = 0;
-        if (! readIndex (child->getStringAttribute ("imageNo"), n) || ! juce::isPositiveAndBelow (n, (int)N))
+        if (! readIndex (child->getStringAttribute ("imageNo"), n) || ! juce::isPositiveAndBelow (n, tableSize))
             continue;
-
-        juce::MemoryBlock block;
-        if (! readImageData (child->getStringAttribute ("imageData"), block))
+        juce::MemoryBlock data;
+        if (! readImageData (child->getStringAttribute ("imageData"), data))
             continue;
+        pictures.push_back ({ mode, i, n, std::move (data), {} });
+    }
+}
 
-        row[(size_t)n] = juce::ImageFileFormat::loadFrom (block.getData(), block.getSize());
-        juce::ImageCache::addImageToCache (row[(size_t)i], code (mode, i));
+// A knob's 453 PNG decodes dominate the first editor's opening, so large sets are spread over the
+// cores; each worker only decodes into its own pictures, joined before anything uses them.
+void decodeAll (std::vector<Picture>& pictures)
+{
+    auto decodeRange = [&pictures] (size_t begin, size_t end)
+    {
+        for (size_t p = begin; p < end; ++p)
+            pictures[p].image = juce::ImageFileFormat::loadFrom (pictures[p].data.getData(), pictures[p].data.getSize());
+    };
+
+    constexpr size_t picturesPerWorker = 32;
+    const size_t workers =
+        std::min<size_t> ({ (size_t)std::max (1u, std::thread::hardware_concurrency()), pictures.size() / picturesPerWorker, 8 });
+    if (workers < 2)
+    {
+        decodeRange (0, pictures.size());
+        return;
+    }
+
+    std::vector<std::thread> threads;
+    const size_t share = (pictures.size() + workers - 1) / workers;
+    for (size_t w = 1; w < workers; ++w)
+    {
+        const size_t begin = std::min (pictures.size(), w * share);
+        const size_t end = std::min (pictures.size(), (w + 1) * share);
+        try
+        {
+            threads.emplace_back (decodeRange, begin, end);
+        }
+        catch (const std::system_error&)
+        {
+            decodeRange (begin, end); // no thread to be had: this one does the work
+        }
+    }
+    decodeRange (0, std::min (pictures.size(), share));
+    for (auto& t : threads)
+        t.join();
+}
+
+// Looks every picture up, picture by picture across the modes; true when all were cached.
+template <size_t N> bool lookUp (std::array<std::array<juce::Image, N>, Skins::numModes>& table, CodeFunction code)
+{
+    bool complete = true;
+    for (int k = 0; k < (int)N; ++k)
+        for (int m = 0; m < Skins::numModes; ++m)
+        {
+            auto& entry = table[(size_t)m][(size_t)k];
+            entry = juce::ImageCache::getFromHashCode (code (m, k));
+            complete = complete && entry.isValid();
+        }
+    return complete;
+}
+
+// On any miss every picture of the control is decoded again: a picture goes to the entry its
+// number names, and the entry at the element's position is cached (one and the same in our
+// documents). A picture that does not decode leaves an empty entry and is not cached.
+template <size_t N>
+void load (std::array<std::array<juce::Image, N>, Skins::numModes>& table, CodeFunction code, const Skins::DocumentSource& documents)
+{
+    if (lookUp (table, code))
+        return;
+
+    std::array<juce::String, Skins::numModes> texts;
+    for (int m = 0; m < Skins::numModes; ++m)
+        texts[(size_t)m] = documents (m);
+
+    std::vector<Picture> pictures;
+    pictures.reserve (Skins::numModes * N);
+    for (int m = 0; m < Skins::numModes; ++m)
+        collectPictures (texts[(size_t)m], m, (int)N, pictures);
+
+    decodeAll (pictures);
+    for (auto& p : pictures)
+    {
+        auto& row = table[(size_t)p.mode];
+        row[(size_t)p.number] = p.image;
+        juce::ImageCache::addImageToCache (row[(size_t)p.position], code (p.mode, p.position));
     }
 }
 
@@ -77,35 +207,6 @@ juce::int64 buttonCode (int mode, int image)
 juce::int64 knobCode (int mode, int frame)
 {
     return Skins::knobCacheCode (mode, frame);
-}
-
-// Looks every picture up, picture by picture across the modes; true when all were cached.
-template <size_t N> bool lookUp (std::array<std::array<juce::Image, N>, Skins::numModes>& table, juce::int64 (*code) (int, int))
-{
-    bool complete = true;
-    for (int k = 0; k < (int)N; ++k)
-        for (int m = 0; m < Skins::numModes; ++m)
-        {
-            table[(size_t)m][(size_t)k] = juce::ImageCache::getFromHashCode (code (m, k));
-            complete = complete && table[(size_t)m][(size_t)k].isValid();
-        }
-    return complete;
-}
-
-template <size_t N>
-void load (std::array<std::array<juce::Image, N>, Skins::numModes>& table,
-           juce::int64 (*code) (int, int),
-           const Skins::DocumentSource& documents)
-{
-    if (lookUp (table, code))
-        return;
-
-    // All three documents are read before any picture is decoded.
-    std::array<juce::String, Skins::numModes> texts;
-    for (int m = 0; m < Skins::numModes; ++m)
-        texts[(size_t)m] = documents (m);
-    for (int m = 0; m < Skins::numModes; ++m)
-        decodeDocument (texts[(size_t)m], table[(size_t)m], code, m);
 }
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "plugin/ParameterTools.h"
 #include "plugin/ParamsManager.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -257,8 +258,18 @@ std::optional<TarnelStateFormat::LegacyChunk> TarnelStateFormat::readLegacyChunk
 void TarnelStateFormat::applyLegacyValues (TarnelParamsManager& model, const LegacyChunk& chunk)
 {
     model.beginLoadingPreset();
+
+    // The snapshot number first, wherever the document has it: the other values belong to the
+    // snapshot it names. Recorded into the one before, the recall would take them away again.
+    const auto isSnapshot = [] (const auto& entry) { return entry.first == ParamData::SNAPSHOT; };
+    const auto snapshot = std::find_if (chunk.values.rbegin(), chunk.values.rend(), isSnapshot);
+    if (snapshot != chunk.values.rend())
+        model.applySystemValue (ParamData::SNAPSHOT, snapshot->second);
     for (const auto& [index, value] : chunk.values)
-        model.applySystemValue (index, value);
+        if (index != ParamData::SNAPSHOT)
+            model.applySystemValue (index, value);
+
+    model.resyncHostParameters();
     model.endLoadingPreset();
 }
 
@@ -320,6 +331,7 @@ void TarnelStateFormat::restoreCurrent (TarnelParamsManager& model, const ValueT
     for (int i = ParamData::CHANNEL; i < ParamData::numParams; ++i)
         model.applySystemValue (i, model.getSnapshotValue (s, i));
 
+    model.resyncHostParameters();
     model.endLoadingPreset();
 }
 
@@ -343,6 +355,7 @@ void TarnelStateFormat::restoreAlpha (TarnelParamsManager& model, const ValueTre
                 model.applySystemValue (p, *v);
     }
 
+    model.resyncHostParameters();
     model.endLoadingPreset();
 }
 

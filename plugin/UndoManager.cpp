@@ -96,6 +96,7 @@ void TarnelUndoManager::applyCurrentState()
     }
 
     applyingHistory = false;
+    paramsManager.resyncHostParameters();
     publishAvailability();
 }
 

@@ -463,6 +463,19 @@ private:
     WaitableEvent woken;
 };
 
+// A slice that a loaded machine holds up well past its due length, whether woken or not.
+class SlowPlatform : public VirtualHidPlatform
+{
+public:
+    void runSlice (int) override
+    {
+        Thread::sleep (300);
+        ++slicesCompleted;
+    }
+
+    std::atomic<int> slicesCompleted { 0 };
+};
+
 // A registry-like manager that owns units itself and so must stop its thread before it goes.
 class OwningManager : public HidManager, public HidDevice::Listener
 {
@@ -496,6 +509,20 @@ TEST (HidTransportStop, WakesTheThreadInsteadOfWaitingForItsSlice)
     pumpFor (20);
     EXPECT_TRUE (manager.stopIO());
     EXPECT_FALSE (manager.isThreadRunning());
+}
+
+TEST (HidTransportStop, ASlowThreadIsWaitedForNeverKilled)
+{
+    auto platform = std::make_unique<SlowPlatform>();
+    auto& slow = *platform;
+    HidManager manager ("TestHidThread");
+    ASSERT_TRUE (manager.initIO (vendorId, productId, std::move (platform)));
+    ASSERT_TRUE (pumpUntil ([&] { return manager.isThreadRunning(); }));
+    pumpFor (20);
+    const int before = slow.slicesCompleted;
+    EXPECT_TRUE (manager.stopIO());
+    EXPECT_FALSE (manager.isThreadRunning());
+    EXPECT_GT (slow.slicesCompleted.load(), before) << "the slice under way ran to its end";
 }
 
 TEST (HidTransportStop, AnOwningSubclassHearsTheCloseBeforeItIsDestroyed)

@@ -7,7 +7,9 @@
 #include "support/HubRecorder.h"
 #include "support/MessageLoop.h"
 
+#include <functional>
 #include <limits>
+#include <random>
 #include <thread>
 
 using namespace juce;
@@ -34,11 +36,18 @@ struct HostSide : public AudioProcessorParameter::Listener
     std::vector<bool> gestures;
 };
 
-struct HostParameters : public ::testing::Test
+struct Insert
 {
     TarnelPluginInstance instance;
     KvParamsManager& hub = instance.getParamsManager();
     AudioProcessorParameter& param (int index) { return *instance.getParameters()[index]; }
+    const NormalisableRange<float>& range (int index) { return dynamic_cast<KvDawParameter&> (param (index)).getRange(); }
+    // What the host must read for the model's value of an index.
+    float hostValueOfModel (int index) { return KvDawParameter::normalise (range (index), hub.getParamValue (index)); }
+};
+
+struct HostParameters : public ::testing::Test, public Insert
+{
 };
 } // namespace
 
@@ -227,6 +236,127 @@ TEST_F (HostParameters, HostWritesFromAnotherThreadAreAppliedOnTheMessageThread)
     EXPECT_TRUE (
         tarnel::test::pumpUntil ([this] { return hub.getParamValue (THD_ENABLE_2) == 1.0f && hub.getParamValue (RELEASE_1) == 2000.0f; }));
     EXPECT_EQ (hub.getParamValue (OUTPUT_2), 15.0f);
+}
+
+// The host writes every parameter and the project's state is restored in the same turn, before
+// any write reached the model: afterwards every parameter reads the saved value. Also where the
+// host's value lay off the grid, on the step the model already held.
+TEST_F (HostParameters, AfterARestoreEveryParameterReadsTheSavedValueWhateverTheHostWroteBefore)
+{
+    hub.setParamValue (nullptr, THRESHOLD_1, -20.0f);
+    hub.setParamValue (nullptr, RATIO_STEP_2, 3.0f);
+    hub.setParamValue (nullptr, AUTO_REL_1, 1.0f);
+    MemoryBlock state;
+    instance.getStateInformation (state);
+    std::vector<float> saved;
+    for (int i = 0; i < numParams; ++i)
+        saved.push_back (param (i).getValue());
+
+    for (const bool onTheSavedStep : { false, true })
+    {
+        std::mt19937 random (onTheSavedStep ? 11u : 12u);
+        std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+        for (int i = 0; i < numParams; ++i)
+        {
+            float written = unit (random);
+            if (onTheSavedStep)
+            {
+                const auto& r = range (i);
+                const float withinStep = 0.4f * r.interval / (r.end - r.start) * unit (random);
+                written = saved[static_cast<size_t> (i)] + (saved[static_cast<size_t> (i)] + withinStep <= 1.0f ? withinStep : -withinStep);
+            }
+            param (i).setValue (written);
+        }
+
+        instance.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+        tarnel::test::pumpPending();
+
+        for (int i = 0; i < numParams; ++i)
+        {
+            EXPECT_EQ (param (i).getValue(), saved[static_cast<size_t> (i)])
+                << paramName[i] << (onTheSavedStep ? " on the saved step" : "");
+            EXPECT_EQ (hostValueOfModel (i), saved[static_cast<size_t> (i)]) << paramName[i] << " in the model";
+        }
+    }
+}
+
+// After every other system action as well: a stepped value the host wrote off the grid, onto the
+// step the model holds, and a host write still on its way give way to the model's value.
+TEST_F (HostParameters, AfterEverySystemActionTheHostReadsTheModelsValues)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (Insert&)> prepare;
+        std::function<void (Insert&)> action;
+        float threshold; // "THRESHOLD 1" after the action, whatever the host wrote just before it
+    };
+    const auto command = [] (const Identifier& id)
+    {
+        return [id] (Insert& f)
+        {
+            KvCommand c { id };
+            f.instance.getTarnelParamsManager().commandListenerCallback (&c);
+        };
+    };
+    const auto nothing = [] (Insert&) {};
+    MemoryBlock afterTheClick;
+
+    const Case cases[] = {
+        { "restore",
+          [&] (Insert& f) { f.instance.getStateInformation (afterTheClick); },
+          [&] (Insert& f) { f.instance.setStateInformation (afterTheClick.getData(), static_cast<int> (afterTheClick.getSize())); },
+          -20.0f },
+        { "reset", nothing, [] (Insert& f) { f.instance.resetPreset(); }, -5.0f },
+        { "paste", nothing, command (Ids::kvTarnel::paste), -5.0f },
+        { "undo", nothing, command (Ids::kvTarnel::undo), -5.0f },
+        { "redo", command (Ids::kvTarnel::undo), command (Ids::kvTarnel::redo), -20.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        Insert f;
+        auto& model = f.instance.getTarnelParamsManager();
+        juce::uint32 now = 0;
+        model.getUndoManager().setClock ([&now] { return now; });
+        command (Ids::kvTarnel::copy) (f);
+
+        // One click in the editor, after the undo history's pause.
+        now = 1000;
+        KvParamsManager::AutomatableParamListener view;
+        model.beginParamGesture (&view, THRESHOLD_1);
+        model.setParamValue (&view, THRESHOLD_1, -20.0f);
+        model.endParamGesture (&view, THRESHOLD_1);
+        c.prepare (f);
+
+        f.param (ENGAGE_1).setValue (0.615f);
+        tarnel::test::pumpPending();
+        ASSERT_EQ (f.param (ENGAGE_1).getValue(), 0.615f) << "the model kept ON and the host its value";
+
+        f.param (THRESHOLD_1).setValue (0.9f);
+        c.action (f);
+        tarnel::test::pumpPending();
+
+        EXPECT_EQ (f.param (ENGAGE_1).getValue(), 1.0f) << c.name;
+        EXPECT_EQ (f.hub.getParamValue (THRESHOLD_1), c.threshold) << c.name;
+        for (int i = 0; i < numParams; ++i)
+            EXPECT_EQ (f.param (i).getValue(), f.hostValueOfModel (i)) << c.name << " " << paramName[i];
+    }
+}
+
+// A recall runs a turn after the switch; a host write made before it has reached the model by then
+// and lands in the new snapshot, but an off-grid value still gives way.
+TEST_F (HostParameters, AfterARecallTheHostReadsTheRecalledValues)
+{
+    param (ENGAGE_1).setValue (0.615f);
+    tarnel::test::pumpPending();
+
+    hub.setParamValue (nullptr, SNAPSHOT, 3.0f);
+    tarnel::test::pumpPending();
+
+    EXPECT_EQ (param (ENGAGE_1).getValue(), 1.0f);
+    for (int i = 0; i < numParams; ++i)
+        EXPECT_EQ (param (i).getValue(), hostValueOfModel (i)) << paramName[i];
 }
 
 TEST (HostParameterSnapping, ValuesAreSnappedToTheirStepAndRange)

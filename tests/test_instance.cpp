@@ -23,7 +23,7 @@ TEST (Instance, ReportsIdentityBusesAndPrograms)
     EXPECT_EQ (instance.getBusCount (false), 1);
     EXPECT_EQ (instance.getNumPrograms(), 1);
     EXPECT_EQ (instance.getCurrentProgram(), 0);
-    EXPECT_EQ (instance.getProgramName (0), "");
+    EXPECT_EQ (instance.getProgramName (0), "KV Tarnel");
     EXPECT_FALSE (instance.acceptsMidi());
     EXPECT_FALSE (instance.producesMidi());
     EXPECT_FALSE (instance.isMidiEffect());

@@ -275,6 +275,119 @@ TEST (ChannelLinking, AnEndWhoseBeginWasNotForwardedIsNotForwarded)
     EXPECT_EQ (m.model.getGestureDepth (ParamData::ATTACK_1), 0);
 }
 
+// A value repeated on the twin belongs to the snapshot it was made in, even when the snapshot
+// changes before it is delivered: from the editor in one turn, or from a host burst that links
+// the channels and switches the snapshot.
+TEST (ChannelLinking, AValueOnItsWayWhenTheSnapshotChangesCompletesTheSnapshotItWasMadeIn)
+{
+    {
+        LinkedModel m;
+        oneStep (m.model, &m.view, ParamData::THRESHOLD_1, -12.5f);
+        oneStep (m.model, &m.view, ParamData::SNAPSHOT, 3.0f);
+        pumpPending();
+
+        EXPECT_EQ (m.model.getSnapshotValue (0, ParamData::THRESHOLD_1), -12.5f);
+        EXPECT_EQ (m.model.getSnapshotValue (0, ParamData::THRESHOLD_2), -12.5f);
+        EXPECT_EQ (m.model.getSnapshotValue (3, ParamData::THRESHOLD_2), -5.0f);
+        EXPECT_EQ (m.value (ParamData::THRESHOLD_1), -5.0f);
+        EXPECT_EQ (m.value (ParamData::THRESHOLD_2), -5.0f);
+        EXPECT_EQ (m.model.getGestureDepth (ParamData::THRESHOLD_2), 0);
+    }
+    {
+        LinkedModel m (dual);
+        m.model.setParamValue (nullptr, ParamData::THRESHOLD_1, -20.0f);
+        m.model.getHostParameter (ParamData::CHANNEL)->setValue (0.0f);
+        m.model.getHostParameter (ParamData::SNAPSHOT)->setValue (5.0f / 31.0f);
+        pumpPending();
+
+        ASSERT_EQ (m.model.getCurrentSnapshot(), 5);
+        EXPECT_EQ (m.model.getSnapshotValue (5, ParamData::THRESHOLD_2), -5.0f) << "snapshot 5 untouched";
+        EXPECT_EQ (m.value (ParamData::THRESHOLD_2), -5.0f);
+        EXPECT_EQ (m.model.getSnapshotValue (0, ParamData::CHANNEL), stereo);
+        EXPECT_EQ (m.model.getSnapshotValue (0, ParamData::THRESHOLD_2), -20.0f) << "linking snapshot 0 copied its channel 1";
+        for (int pair = 0; pair < ParamData::numLinkedPairs; ++pair)
+            EXPECT_EQ (m.model.getGestureDepth (ParamData::pairSecond (pair)), 0);
+    }
+}
+
+TEST (ChannelLinking, AValueOnItsWayWhenTheLinkIsCutIsDropped)
+{
+    struct Case
+    {
+        const char* name;
+        float moveTo; // where the channel mode goes in the same turn, after the change
+        int dragged;  // -1: the change is the copy made by switching from DUAL to STEREO
+    };
+    const Case cases[] = {
+        { "DUAL to STEREO to M/S", midSide, -1 },
+        { "DUAL to STEREO to DUAL", dual, -1 },
+        { "a drag in STEREO, then DUAL", dual, ParamData::THRESHOLD_1 },
+    };
+    for (const auto& c : cases)
+    {
+        LinkedModel m (c.dragged < 0 ? dual : stereo);
+        m.model.setParamValue (nullptr, ParamData::THRESHOLD_2, -30.0f);
+        if (c.dragged < 0)
+            oneStep (m.model, &m.view, ParamData::CHANNEL, stereo);
+        else
+            oneStep (m.model, &m.view, c.dragged, -12.5f);
+        oneStep (m.model, &m.view, ParamData::CHANNEL, c.moveTo);
+        pumpPending();
+
+        EXPECT_EQ (m.value (ParamData::THRESHOLD_2), -30.0f) << c.name;
+        EXPECT_EQ (m.model.getSnapshotValue (0, ParamData::THRESHOLD_2), -30.0f) << c.name;
+        for (int pair = 0; pair < ParamData::numLinkedPairs; ++pair)
+        {
+            EXPECT_EQ (m.model.getGestureDepth (ParamData::pairFirst (pair)), 0) << c.name;
+            EXPECT_EQ (m.model.getGestureDepth (ParamData::pairSecond (pair)), 0) << c.name;
+        }
+    }
+}
+
+// Two gestures begun on both twins within one turn (two editors, or the unit and an editor): each
+// repeats on the other twin, and once both are released no gesture is left open on either.
+TEST (ChannelLinking, GesturesBegunOnBothTwinsInOneTurnAllEnd)
+{
+    struct Case
+    {
+        const char* name;
+        bool unitOnChannel1;
+        bool channel1EndsFirst;
+    };
+    const Case cases[] = {
+        { "two editors, channel 1 released first", false, true },
+        { "two editors, channel 2 released first", false, false },
+        { "unit and editor", true, true },
+    };
+    for (const auto& c : cases)
+    {
+        LinkedModel m;
+        HubRecorder other (m.model);
+        Listener* first = c.unitOnChannel1 ? static_cast<Listener*> (&m.unit) : &m.view;
+        HubRecorder host (m.model);
+        host.listenTo (ParamData::THRESHOLD_1);
+        host.listenTo (ParamData::THRESHOLD_2);
+
+        m.model.beginParamGesture (first, ParamData::THRESHOLD_1);
+        m.model.beginParamGesture (&other, ParamData::THRESHOLD_2);
+        m.model.setParamValue (first, ParamData::THRESHOLD_1, -10.0f);
+        m.model.setParamValue (&other, ParamData::THRESHOLD_2, -20.0f);
+        pumpPending();
+
+        if (c.channel1EndsFirst)
+            m.model.endParamGesture (first, ParamData::THRESHOLD_1);
+        m.model.endParamGesture (&other, ParamData::THRESHOLD_2);
+        if (! c.channel1EndsFirst)
+            m.model.endParamGesture (first, ParamData::THRESHOLD_1);
+        pumpPending();
+
+        EXPECT_EQ (m.model.getGestureDepth (ParamData::THRESHOLD_1), 0) << c.name;
+        EXPECT_EQ (m.model.getGestureDepth (ParamData::THRESHOLD_2), 0) << c.name;
+        for (int index : { ParamData::THRESHOLD_1, ParamData::THRESHOLD_2 })
+            EXPECT_EQ (host.count (HubRecorder::Kind::begin, index), host.count (HubRecorder::Kind::end, index)) << c.name;
+    }
+}
+
 TEST (ChannelLinking, IgnoresMalformedAndForeignMessages)
 {
     LinkedModel m;

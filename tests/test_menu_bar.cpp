@@ -37,6 +37,14 @@ protected:
         window.setSize (825, 100);
         window.addToDesktop (0);
         window.setVisible (true);
+        // Popup menus stay open only while the process has the keyboard focus; with no window
+        // manager the window takes it itself once it is mapped.
+        ASSERT_TRUE (pumpUntil (
+            [this]
+            {
+                window.toFront (true);
+                return Process::isForegroundProcess();
+            }));
     }
 
     void TearDown() override
@@ -314,8 +322,10 @@ TEST_F (MenuBarTest, TheUserChoosesEitherUnitAndTheInstanceAttachesAtOnce)
     ASSERT_TRUE (aPopupIsOpen());
     ASSERT_EQ (shownRows().size(), 2u);
 
-    for (auto [chosen, other] : { std::pair (unitB, unitA), std::pair (unitA, unitB) })
+    for (const auto& choice : { std::pair (unitB, unitA), std::pair (unitA, unitB) })
     {
+        const auto& chosen = choice.first;
+        const auto& other = choice.second;
         // The unit let go of last is closed by the HID thread before it is free again.
         ASSERT_TRUE (pumpUntil ([&] { return rig.entryFor (chosen->getSerial())->status == TarnelHidManager::available; }));
         click (bar->getUsbButton());
@@ -338,6 +348,37 @@ TEST_F (MenuBarTest, TheUserChoosesEitherUnitAndTheInstanceAttachesAtOnce)
     click (own->getButton());
     EXPECT_EQ (instance.hidBridge, nullptr);
     EXPECT_EQ (rig.entryFor (unitA->getSerial())->owner, nullptr);
+}
+
+TEST_F (MenuBarTest, TheConnectTicksRequestDoesNotRebuildAnOpenList)
+{
+    rig.plug (258);
+    rig.plug (1234);
+    auto& instance = rig.makeInstance (0);
+    makeBar (instance);
+    ASSERT_TRUE (pumpUntil ([&] { return rig.probed (2) && rig.registry().hasIdleUnit(); }));
+
+    instance.timerCallback();
+    pumpPending();
+    pumpPending();
+    ASSERT_TRUE (aPopupIsOpen());
+    const auto rows = shownRows();
+
+    // The tick asks again every second while the user has not chosen.
+    instance.timerCallback();
+    pumpPending();
+    pumpPending();
+    EXPECT_TRUE (aPopupIsOpen());
+    EXPECT_EQ (shownRows(), rows) << "the rows under the user's pointer stay";
+
+    // Once closed, the next request opens it again with a fresh list.
+    PopupMenu::dismissAllActiveMenus();
+    pumpFor (50);
+    instance.timerCallback();
+    pumpPending();
+    pumpPending();
+    EXPECT_TRUE (aPopupIsOpen());
+    EXPECT_NE (shownRows(), rows);
 }
 
 TEST_F (MenuBarTest, WithNoUnitListedTheUsbIconOpensNothing)

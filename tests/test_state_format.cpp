@@ -776,6 +776,26 @@ TEST (LegacyChunk, RestoresViewScaleAndValuesInsideTheLoadingCalls)
     EXPECT_EQ (instance.scaleFactor, 0.5f) << "the scale factor follows on a later turn";
 }
 
+// Values before the snapshot number in the document still belong to the snapshot it names: they
+// are live after the restore and stored in that snapshot, and the one before keeps its own.
+TEST (LegacyChunk, TheSnapshotNumberIsAppliedBeforeTheValuesWhereverItStands)
+{
+    for (const char* order : { "<P PARAM_ID=\"5\" VALUE=\"-12.5\"/><P PARAM_ID=\"0\" VALUE=\"3\"/>",
+                               "<P PARAM_ID=\"0\" VALUE=\"3\"/><P PARAM_ID=\"5\" VALUE=\"-12.5\"/>" })
+    {
+        const auto chunk = readChunk (legacyChunk (String ("<KVTARNEL>") + order + "</KVTARNEL>"));
+        ASSERT_TRUE (chunk.has_value()) << order;
+        TarnelParamsManager model (nullptr);
+        TarnelStateFormat::applyLegacyValues (model, *chunk);
+        tarnel::test::pumpPending();
+
+        EXPECT_EQ (model.getCurrentSnapshot(), 3) << order;
+        EXPECT_EQ (model.getParamValue (THRESHOLD_1), -12.5f) << order;
+        EXPECT_EQ (model.getSnapshotValue (3, THRESHOLD_1), -12.5f) << order;
+        EXPECT_EQ (model.getSnapshotValue (0, THRESHOLD_1), -5.0f) << order;
+    }
+}
+
 TEST (LegacyChunk, AViewTypeOrScaleTheMenuCannotSetLeavesTheInstancesOwn)
 {
     TarnelPluginInstance instance;

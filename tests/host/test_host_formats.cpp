@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
 
 using namespace juce;
 
@@ -94,6 +97,28 @@ private:
     LV2PluginFormat lv2;
 };
 
+std::map<String, AudioProcessorParameter*> byName (AudioPluginInstance& instance)
+{
+    std::map<String, AudioProcessorParameter*> result;
+    for (auto* p : instance.getParameters())
+        result[p->getName (1024)] = p;
+    return result;
+}
+
+void runBlocks (AudioPluginInstance& instance)
+{
+    instance.prepareToPlay (48000.0, 256);
+    AudioBuffer<float> buffer (2, 256);
+    MidiBuffer midi;
+    for (int round = 0; round < 4; ++round)
+    {
+        buffer.clear();
+        instance.processBlock (buffer, midi);
+        MessageManager::getInstance()->runDispatchLoopUntil (50);
+    }
+    instance.releaseResources();
+}
+
 class HostFormats : public ::testing::TestWithParam<const char*>
 {
 protected:
@@ -103,28 +128,6 @@ protected:
             host = std::make_unique<Vst3>();
         else
             host = std::make_unique<Lv2>();
-    }
-
-    std::map<String, AudioProcessorParameter*> byName (AudioPluginInstance& instance)
-    {
-        std::map<String, AudioProcessorParameter*> result;
-        for (auto* p : instance.getParameters())
-            result[p->getName (1024)] = p;
-        return result;
-    }
-
-    static void runBlocks (AudioPluginInstance& instance)
-    {
-        instance.prepareToPlay (48000.0, 256);
-        AudioBuffer<float> buffer (2, 256);
-        MidiBuffer midi;
-        for (int round = 0; round < 4; ++round)
-        {
-            buffer.clear();
-            instance.processBlock (buffer, midi);
-            MessageManager::getInstance()->runDispatchLoopUntil (50);
-        }
-        instance.releaseResources();
     }
 
     std::unique_ptr<Format> host;
@@ -256,10 +259,88 @@ TEST_P (HostFormats, RestoresAStateSavedByAnotherInstance)
     EXPECT_EQ (again, state) << "the restored insert saves the same bytes";
 }
 
+// Hosts keep automation lanes and controller mappings under these identifiers: VST3's are the hash
+// of the index written as text, with the wrapper's own bypass after them; LV2's must be unique.
+TEST_P (HostFormats, KeysEveryParameterByTheIdentifierHostsStoreAutomationUnder)
+{
+    auto instance = host->load();
+    ASSERT_NE (instance, nullptr);
+    auto named = byName (*instance);
+
+    std::set<String> identifiers;
+    for (const auto& e : expected)
+    {
+        auto* p = dynamic_cast<HostedAudioProcessorParameter*> (named[e.name]);
+        ASSERT_NE (p, nullptr) << e.name;
+        identifiers.insert (p->getParameterID());
+    }
+    EXPECT_EQ (static_cast<int> (identifiers.size()), numParams);
+
+    if (host->keepsIndexOrder())
+    {
+        const auto idOf = [&] (const char* name)
+        { return dynamic_cast<HostedAudioProcessorParameter*> (named[name])->getParameterID().toStdString(); };
+        EXPECT_EQ (idOf ("SNAPSHOT"), "48");
+        EXPECT_EQ (idOf ("AUTO REL 1"), "1567");
+        EXPECT_EQ (idOf ("THD ENABLE 2"), "1723");
+        const auto& params = instance->getParameters();
+        for (int i = 0; i < numParams; ++i)
+            EXPECT_EQ (dynamic_cast<HostedAudioProcessorParameter*> (params[i])->getParameterID().toStdString(),
+                       String (static_cast<uint32> (String (i).hashCode())).toStdString())
+                << expected[i].name;
+
+        auto* bypass = dynamic_cast<HostedAudioProcessorParameter*> (instance->getBypassParameter());
+        ASSERT_NE (bypass, nullptr);
+        EXPECT_EQ (bypass->getParameterID().toStdString(), "1652125811") << "the wrapper's own bypass, 'byps'";
+    }
+}
+
+// LV2 hosts list the one program as a preset labelled with its name. (The framework's VST3 host
+// lists programs only of plug-ins with a program-change parameter, which one program does not get.)
+TEST (HostFormatsLv2, LabelsThePresetOfItsOneProgram)
+{
+    auto instance = Lv2().load();
+    ASSERT_NE (instance, nullptr);
+    ASSERT_EQ (instance->getNumPrograms(), 1);
+    EXPECT_EQ (instance->getProgramName (0).toStdString(), "KV Tarnel");
+}
+
+// Whatever the host wrote before, a restored state is what every parameter reads afterwards; also
+// a stepped parameter written off its grid, onto the step the state holds.
+TEST_P (HostFormats, EveryParameterReadsTheRestoredValueAfterARestore)
+{
+    auto source = host->load();
+    ASSERT_NE (source, nullptr);
+    MemoryBlock state;
+    source->getStateInformation (state);
+    auto reference = byName (*source);
+
+    auto instance = host->load();
+    ASSERT_NE (instance, nullptr);
+    auto named = byName (*instance);
+    std::mt19937 random (77);
+    std::uniform_real_distribution<float> anywhere (0.0f, 1.0f);
+    for (const auto& e : expected)
+        named[e.name]->setValueNotifyingHost (anywhere (random));
+    named["ENGAGE 1"]->setValueNotifyingHost (0.615f); // snaps to ON, the value the state holds
+    runBlocks (*instance);
+
+    instance->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    runBlocks (*instance);
+
+    for (const auto& e : expected)
+        EXPECT_NEAR (named[e.name]->getValue(), reference[e.name]->getValue(), 1.0e-5) << e.name;
+}
+
 INSTANTIATE_TEST_SUITE_P (Formats, HostFormats, ::testing::Values ("VST3", "LV2"));
 
 int main (int argc, char** argv)
 {
+    // With no DISPLAY JUCE tries ":0", where a window test running alongside may have started its
+    // Xvfb and may end it at any moment: a display that cannot exist keeps these tests off it.
+    if (const auto* display = std::getenv ("DISPLAY"); display == nullptr || *display == 0)
+        ::setenv ("DISPLAY", ":headless", 1);
+
     ::testing::InitGoogleTest (&argc, argv);
     ScopedJuceInitialiser_GUI juce;
     const int result = RUN_ALL_TESTS();

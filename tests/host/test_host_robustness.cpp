@@ -156,10 +156,13 @@ TEST_P (HostRobustness, SurvivesAutomationAndStateCallsFromOtherThreads)
             }
         });
 
+    // The host's state calls wait for its message thread, so this thread pumps messages until the
+    // state thread is done.
+    std::atomic<bool> stateDone { false };
     std::thread state (
         [&]
         {
-            for (int round = 0; round < 20 && ! stop; ++round)
+            for (int round = 0; round < 20; ++round)
             {
                 MemoryBlock saved;
                 instance->getStateInformation (saved);
@@ -167,10 +170,11 @@ TEST_P (HostRobustness, SurvivesAutomationAndStateCallsFromOtherThreads)
                                                static_cast<int> (round % 2 == 0 ? initial.getSize() : saved.getSize()));
                 std::this_thread::sleep_for (std::chrono::milliseconds (5));
             }
+            stateDone = true;
         });
 
-    const auto end = Time::getMillisecondCounter() + 1500;
-    while (Time::getMillisecondCounter() < end)
+    const auto end = Time::getMillisecondCounter() + 1000;
+    while (Time::getMillisecondCounter() < end || ! stateDone)
         pumpMessages (10);
     state.join();
     stop = true;

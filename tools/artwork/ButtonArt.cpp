@@ -49,7 +49,7 @@ void drawCap (Graphics& g, const ModeStyle& style, juce::Rectangle<float> cap, f
 
 void drawLamp (Graphics& g, const ModeStyle& style, juce::Rectangle<float> cap, float glow)
 {
-    const auto lamp = juce::Rectangle<float> (cap.getWidth() * 0.46f, 2.6f).withCentre ({ cap.getCentreX(), cap.getY() + 5.0f });
+    const auto lamp = juce::Rectangle<float> (cap.getWidth() * 0.5f, 3.2f).withCentre ({ cap.getCentreX(), cap.getY() + 5.0f });
     g.setColour (juce::Colours::black.withAlpha (0.7f));
     g.fillRoundedRectangle (lamp.expanded (0.8f), 1.6f);
     if (glow <= 0.0f)

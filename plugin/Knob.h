@@ -1,0 +1,98 @@
+#pragma once
+
+#include "plugin/Skins.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+// The rotary control of the channel views: a pre-rendered knob frame chosen by the value, a scale of
+// dots or ticks with up to five texts, and a label under it that shows the caption, the value while
+// the mouse is over the knob, and a field for typing a value. It knows nothing of parameters: the
+// view installs the callbacks and puts values on the slider without notification.
+class Knob : public juce::Component
+{
+public:
+    class SliderInternal : public juce::Slider
+    {
+    public:
+        explicit SliderInternal (Knob& owner);
+        ~SliderInternal() override;
+
+        void mouseDown (const juce::MouseEvent& e) override;
+        void mouseDrag (const juce::MouseEvent& e) override;
+        void mouseUp (const juce::MouseEvent& e) override;
+        void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+        void paint (juce::Graphics& g) override;
+        void resized() override;
+
+        // The frame of the strip that shows the current value: 0 at the range start, 150 at its end.
+        int getFrameIndex() const;
+
+        Knob& knob;
+        KnobSkin frames;
+        double defaultValue = 0.0;
+
+    private:
+        // A drag belongs to the knob only when its mouse-down reached the framework slider, so a drag
+        // on an inactive knob can never move it, and a knob made inactive mid-drag still ends its gesture.
+        bool dragStarted = false;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SliderInternal)
+    };
+
+    explicit Knob (const juce::String& captionToUse);
+    ~Knob() override;
+
+    void mouseEnter (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    void setRange (float minimum, float maximum, float interval);
+    void addScaleLabel (const juce::String& text1,
+                        const juce::String& text2,
+                        const juce::String& text3,
+                        const juce::String& text4,
+                        const juce::String& text5);
+    void addUnitString (const juce::String& unit);
+    juce::String getSliderValueText() const;
+
+    // Reads a typed text as a value of the slider: leading blanks and plus signs dropped, the initial
+    // run of digits, points, commas and minus signs taken with a comma read as a point; 0 when no
+    // number can be read.
+    static double parseTypedValue (const juce::String& typed);
+
+    std::function<void()> onChange;
+    std::function<void (bool)> onDragGesture;
+    std::function<juce::String (float)> valueToText;
+
+    juce::Image shadowImage;
+    SliderInternal slider;
+    juce::Label label;
+    juce::String caption;
+    juce::String unitSuffix;
+    juce::Point<int> shadowPosition;
+    juce::Point<float> centre;
+    float scaleRadius = 0.0f;
+    juce::Colour scaleColour { juce::Colours::white };
+    juce::StringArray scaleLabels;
+    bool mouseOver = false;
+    int compMode = 0;
+    bool active = true;
+    float rangeStart = -10.0f;
+    float rangeLength = 20.0f;
+
+private:
+    bool isFromSliderOrLabel (const juce::MouseEvent& e) const;
+    void typedEntryClosed();
+    void paintScale (juce::Graphics& g) const;
+
+    // The label's text when its editor opened: an editor that closes with this text still in the label
+    // was cancelled (Escape, loss of focus, a text set from outside) or confirmed unchanged, and the
+    // value stays as it was.
+    juce::String textWhenEditorOpened;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Knob)
+};

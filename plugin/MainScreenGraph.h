@@ -1,0 +1,39 @@
+#pragma once
+
+#include "kv_gui/FigmaShadow.h"
+#include "plugin/LevelHistory.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <vector>
+
+// The 400 x 250 scrolling history of the last 201 samples of input level, output level and gain
+// reduction. The full view pushes pixel rows onto the three histories and repaints; the graph draws
+// each as a trace simplified to half a pixel, the two levels with a filled area under them.
+class MainScreenGraph : public juce::Component
+{
+public:
+    MainScreenGraph();
+    ~MainScreenGraph() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override {}
+
+    // Ramer-Douglas-Peucker with a tolerance of 0.5: keeps the end points and every point that lies
+    // more than the tolerance away from the simplified line.
+    static void ramerDouglasPeucker (const std::vector<juce::Point<float>>& points, std::vector<juce::Point<float>>& simplified);
+
+    static constexpr float gainReductionRestRow = 5.0f;
+    static constexpr float levelRestRow = 250.0f;
+
+    LevelHistory grHistory { gainReductionRestRow };
+    LevelHistory inputHistory { levelRestRow };
+    LevelHistory outputHistory { levelRestRow };
+    juce::FigmaShadow innerShadow;
+    bool grZoom = false;
+
+private:
+    juce::Path tracePath (const LevelHistory& history, float restRow, bool zoomed) const;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainScreenGraph)
+};

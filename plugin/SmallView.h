@@ -1,0 +1,44 @@
+#pragma once
+
+#include "kv_gui/KvLogoComponent.h"
+#include "plugin/ChannelFirstRow.h"
+#include "plugin/Meters.h"
+#include "plugin/ViewSubscriptions.h"
+
+class TarnelParamsManager;
+
+// The compact control page of one channel: the first row it shares with the full view, and under
+// it horizontal input, output and gain-reduction meters with their scales, the logo and the title.
+// Message thread only.
+class SmallView : public juce::Component,
+                  public juce::KvParamsManager::AutomatableParamListener,
+                  public juce::KvParamsManager::NonAutomatableParamListener
+{
+public:
+    SmallView (TarnelParamsManager& paramsManager, int channel);
+    ~SmallView() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    using juce::KvParamsManager::AutomatableParamListener::paramValueChanged;
+    void paramValueChanged (int index, float value) override;
+    void nonAutomatableParamValueChanged (int index, juce::var value) override;
+
+    void setCompMode (int mode);
+
+    juce::Colour backgroundColour { 0xff353535 };
+    const int channel;
+
+    ChannelFirstRow row;
+    juce::KvLogoComponent logo;
+    HorizontalGainMeter inputMeter;
+    HorizontalGainReductionMeter grMeter;
+    HorizontalGainMeter outputMeter;
+    bool grZoom = false;
+
+private:
+    ViewSubscriptions subscriptions;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SmallView)
+};

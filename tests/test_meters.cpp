@@ -1,0 +1,373 @@
+#include <gtest/gtest.h>
+
+#include "plugin/MainScreenGraph.h"
+#include "plugin/Meters.h"
+#include "support/ComponentImages.h"
+
+#include <limits>
+#include <vector>
+
+using namespace juce;
+using tarnel::test::render;
+
+namespace
+{
+const Colour background { 0xFF0B0B0B };
+const Colour scaleLine { 0xFF272727 };
+const Colour blue { 0xFF0000FF };
+const Colour traceColour { 0xFF1A0C7F };
+
+constexpr auto notANumber = std::numeric_limits<float>::quiet_NaN();
+constexpr auto inf = std::numeric_limits<float>::infinity();
+
+// The bars alone, without the inner shadow over them.
+template <typename Meter> void showBarsOnly (Meter& meter, int width, int height)
+{
+    meter.innerShadow.colour = Colours::transparentBlack;
+    meter.setSize (width, height);
+}
+
+bool isBar (Colour pixel)
+{
+    return pixel != background && pixel != scaleLine;
+}
+
+// First row from the top of a column that shows a bar; the height when none does.
+int firstBarRow (const Image& image, int x)
+{
+    for (int y = 0; y < image.getHeight(); ++y)
+        if (isBar (image.getPixelAt (x, y)))
+            return y;
+
+    return image.getHeight();
+}
+
+// Number of bar pixels in a row.
+int barWidth (const Image& image, int y)
+{
+    int count = 0;
+
+    for (int x = 0; x < image.getWidth(); ++x)
+        count += isBar (image.getPixelAt (x, y)) ? 1 : 0;
+
+    return count;
+}
+
+int barHeight (const Image& image, int x)
+{
+    int count = 0;
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        count += isBar (image.getPixelAt (x, y)) ? 1 : 0;
+
+    return count;
+}
+} // namespace
+
+TEST (VerticalGainMeter, BarTopFollowsTheLevel)
+{
+    struct Case
+    {
+        float level;
+        int top;
+    };
+    const Case cases[] = {
+        { 0.0f, 35 },        { -4.0f, 65 }, { 4.0f, 5 },   { -28.0f, 245 }, { 10.0f, 0 }, // clamped to the top
+        { -101.0f, 250 },                                                                 // initial value: no bar
+        { notANumber, 250 }, { inf, 0 },    { -inf, 250 }, { 1e30f, 0 },    { -1e30f, 250 },
+    };
+
+    for (const auto& c : cases)
+    {
+        VerticalGainMeter meter;
+        showBarsOnly (meter, 10, 250);
+        meter.levels[1].store (c.level);
+        const auto image = render (meter);
+
+        EXPECT_EQ (firstBarRow (image, 7), c.top) << "level " << c.level;
+        EXPECT_EQ (firstBarRow (image, 1), 250) << "L keeps its initial value";
+        EXPECT_EQ (firstBarRow (image, 5), 250) << "gap between the bars";
+    }
+}
+
+TEST (VerticalGainMeter, ColoursChangeAtTheirRows)
+{
+    VerticalGainMeter meter;
+    showBarsOnly (meter, 10, 250);
+    meter.levels[0].store (10.0f);
+    const auto image = render (meter);
+
+    EXPECT_EQ (image.getPixelAt (1, 20), Colour (0xFFFF0000));
+    EXPECT_EQ (image.getPixelAt (1, 60), Colour (0xFFFFFF00));
+    EXPECT_EQ (image.getPixelAt (1, 200), Colour (0xFF008000));
+}
+
+TEST (VerticalGainReductionMeter, BarGrowsDownFromRowFive)
+{
+    struct Case
+    {
+        float value;
+        bool zoom;
+        int length;
+    };
+    const Case cases[] = {
+        { 10.0f, false, 15 },     { 10.0f, true, 30 }, { 0.0f, false, 0 },   { -5.0f, false, 0 },
+        { notANumber, false, 0 }, { inf, false, 245 }, { 1e30f, true, 245 }, // cut at the bottom edge
+    };
+
+    for (const auto& c : cases)
+    {
+        VerticalGainReductionMeter meter;
+        showBarsOnly (meter, 10, 250);
+        meter.grZoom = c.zoom;
+        meter.levels[0].store (c.value);
+        const auto image = render (meter);
+
+        EXPECT_EQ (barHeight (image, 1), c.length) << "value " << c.value << (c.zoom ? " zoomed" : "");
+
+        if (c.length > 0)
+        {
+            EXPECT_EQ (firstBarRow (image, 1), 5);
+            EXPECT_EQ (image.getPixelAt (1, 5), blue);
+        }
+    }
+}
+
+TEST (HorizontalGainMeter, BarWidthFollowsTheLevel)
+{
+    struct Case
+    {
+        float level;
+        int width;
+    };
+    const Case cases[] = {
+        { 0.0f, 490 },     { -4.0f, 420 }, { -28.0f, 0 }, { -101.0f, 0 }, { 10.0f, 560 },
+        { notANumber, 0 }, { inf, 560 },   { -inf, 0 },   { 1e30f, 560 },
+    };
+
+    for (const auto& c : cases)
+    {
+        HorizontalGainMeter meter;
+        showBarsOnly (meter, 560, 18);
+        meter.levels[0].store (c.level);
+        const auto image = render (meter);
+
+        // Row 3 of the L bar; the scale lines stand between 8 and 10 only.
+        EXPECT_EQ (barWidth (image, 3), c.width) << "level " << c.level;
+        EXPECT_EQ (barWidth (image, 13), 0) << "R keeps its initial value";
+    }
+}
+
+TEST (HorizontalGainMeter, ColoursChangeAtTheirColumns)
+{
+    HorizontalGainMeter meter;
+    showBarsOnly (meter, 560, 18);
+    meter.levels[1].store (10.0f);
+    const auto image = render (meter);
+
+    EXPECT_EQ (image.getPixelAt (200, 12), Colour (0xFF008000));
+    EXPECT_EQ (image.getPixelAt (420, 12), Colour (0xFFFFFF00));
+    EXPECT_EQ (image.getPixelAt (530, 12), Colour (0xFFFF0000));
+    EXPECT_EQ (image.getPixelAt (210, 9), scaleLine);
+    EXPECT_EQ (image.getPixelAt (200, 9), background);
+}
+
+TEST (HorizontalGainReductionMeter, BarGrowsLeftFromTheRightEdge)
+{
+    struct Case
+    {
+        float value;
+        bool zoom;
+        int width;
+    };
+    const Case cases[] = {
+        { 10.0f, false, 35 }, { 10.0f, true, 70 }, { 0.0f, false, 0 }, { notANumber, true, 0 }, { 1e30f, false, 560 },
+    };
+
+    for (const auto& c : cases)
+    {
+        HorizontalGainReductionMeter meter;
+        showBarsOnly (meter, 560, 18);
+        meter.grZoom = c.zoom;
+        meter.levels[1].store (c.value);
+        const auto image = render (meter);
+
+        EXPECT_EQ (barWidth (image, 14), c.width) << "value " << c.value << (c.zoom ? " zoomed" : "");
+
+        if (c.width > 0)
+        {
+            EXPECT_EQ (image.getPixelAt (559, 14), blue);
+            EXPECT_EQ (image.getPixelAt (560 - c.width, 14), blue);
+        }
+    }
+}
+
+TEST (Meters, InnerShadowDarkensTheTopEdge)
+{
+    VerticalGainMeter meter;
+    meter.setSize (10, 250);
+    meter.levels[0].store (10.0f);
+    const auto image = render (meter);
+
+    EXPECT_LT (image.getPixelAt (1, 1).getBrightness(), image.getPixelAt (1, 30).getBrightness());
+}
+
+//==============================================================================
+TEST (LevelHistory, RingWrapsAroundOldestFirst)
+{
+    LevelHistory history (250.0f);
+    std::vector<float> pushed;
+
+    for (int i = 0; i < 201; ++i)
+    {
+        pushed.push_back (static_cast<float> (i));
+        history.push (static_cast<float> (i));
+    }
+
+    EXPECT_EQ (history.writeIndex.load(), 0);
+    EXPECT_EQ (history.copyOldestFirst(), pushed);
+
+    for (int i = 0; i < 3; ++i)
+        history.push (1000.0f + static_cast<float> (i));
+
+    const auto rows = history.copyOldestFirst();
+    ASSERT_EQ (rows.size(), 201u);
+    EXPECT_EQ (rows.front(), 3.0f);
+    EXPECT_EQ (rows[197], 200.0f);
+    EXPECT_EQ (rows.back(), 1002.0f);
+}
+
+TEST (LevelHistory, CopiesAreIndependentRings)
+{
+    auto original = std::make_unique<LevelHistory> (5.0f);
+    original->push (20.0f);
+
+    LevelHistory copy (*original);
+    LevelHistory assigned (250.0f);
+    assigned = *original;
+    copy.push (30.0f);
+    original.reset();
+
+    EXPECT_EQ (copy.copyOldestFirst().back(), 30.0f);
+    EXPECT_EQ (assigned.copyOldestFirst().back(), 20.0f);
+    EXPECT_EQ (assigned.copyOldestFirst().front(), 5.0f);
+
+    LevelHistory moved (std::move (assigned));
+    EXPECT_EQ (moved.copyOldestFirst().back(), 20.0f);
+}
+
+//==============================================================================
+TEST (MainScreenGraph, RamerDouglasPeuckerKeepsPointsBeyondHalfAPixel)
+{
+    using Points = std::vector<Point<float>>;
+    struct Case
+    {
+        Points in, out;
+    };
+    const Case cases[] = {
+        { {}, {} },
+        { { { 1, 2 } }, { { 1, 2 }, { 1, 2 } } },
+        { { { 0, 0 }, { 5, 5 } }, { { 0, 0 }, { 5, 5 } } },
+        { { { 0, 0 }, { 1, 0.5f }, { 2, 0 } }, { { 0, 0 }, { 2, 0 } } }, // exactly the tolerance
+        { { { 0, 0 }, { 1, 0.6f }, { 2, 0 } }, { { 0, 0 }, { 1, 0.6f }, { 2, 0 } } },
+        { { { 0, 0 }, { 1, 1 }, { 2, 2 }, { 3, 3 } }, { { 0, 0 }, { 3, 3 } } }, // on a slope
+        { { { 0, 0 }, { 1, 3 }, { 0, 0 } }, { { 0, 0 }, { 1, 3 }, { 0, 0 } } }, // closed: distance from the start
+        { { { 0, 0 }, { 1, 0 }, { 2, 10 }, { 3, 10 }, { 4, 10 }, { 5, 0 } }, { { 0, 0 }, { 1, 0 }, { 2, 10 }, { 4, 10 }, { 5, 0 } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        Points out { { 99, 99 } };
+        MainScreenGraph::ramerDouglasPeucker (c.in, out);
+        EXPECT_EQ (out, c.out) << c.in.size() << " points";
+    }
+}
+
+TEST (MainScreenGraph, NewGraphShowsAFlatReductionTraceAndNoLevels)
+{
+    MainScreenGraph graph;
+    graph.innerShadow.colour = Colours::transparentBlack;
+    graph.setSize (400, 250);
+    const auto image = render (graph);
+
+    EXPECT_EQ (image.getPixelAt (200, 5), traceColour);
+    EXPECT_EQ (image.getPixelAt (200, 12), background);
+    EXPECT_EQ (image.getPixelAt (200, 200), background);
+}
+
+TEST (MainScreenGraph, TracesScrollFromOldestAtTheLeftToNewestAtTheRight)
+{
+    MainScreenGraph graph;
+    graph.innerShadow.colour = Colours::transparentBlack;
+    graph.setSize (400, 250);
+
+    // The input sits on row 100 for the first 100 pushes and on row 200 for the rest.
+    for (int i = 0; i < 201; ++i)
+        graph.inputHistory.push (i < 100 ? 100.0f : 200.0f);
+
+    const auto image = render (graph);
+
+    // Old input at the left on row 100, new at the right on row 200, each with its area below it.
+    EXPECT_EQ (image.getPixelAt (50, 90), background);
+    EXPECT_GT (image.getPixelAt (50, 100).getBrightness(), image.getPixelAt (50, 110).getBrightness());
+    EXPECT_NE (image.getPixelAt (50, 110), background);
+    EXPECT_EQ (image.getPixelAt (350, 150), background);
+    EXPECT_GT (image.getPixelAt (350, 200).getBrightness(), image.getPixelAt (350, 210).getBrightness());
+    EXPECT_NE (image.getPixelAt (350, 210), background);
+}
+
+TEST (MainScreenGraph, ZoomDoublesTheReductionBelowRowFive)
+{
+    struct Case
+    {
+        float row;
+        bool zoom;
+        int drawnAt;
+    };
+    const Case cases[] = { { 20.0f, false, 20 }, { 20.0f, true, 35 }, { 5.0f, true, 5 } };
+
+    for (const auto& c : cases)
+    {
+        MainScreenGraph graph;
+        graph.innerShadow.colour = Colours::transparentBlack;
+        graph.setSize (400, 250);
+        graph.grZoom = c.zoom;
+
+        for (int i = 0; i < 201; ++i)
+            graph.grHistory.push (c.row);
+
+        const auto image = render (graph);
+        EXPECT_EQ (image.getPixelAt (200, c.drawnAt), traceColour) << c.row << (c.zoom ? " zoomed" : "");
+        EXPECT_EQ (image.getPixelAt (200, c.drawnAt + 8), background);
+    }
+}
+
+TEST (MainScreenGraph, RowsThatAreNotNumbersRestAndFarRowsStayDrawable)
+{
+    MainScreenGraph graph;
+    graph.innerShadow.colour = Colours::transparentBlack;
+    graph.setSize (400, 250);
+
+    for (int i = 0; i < 201; ++i)
+    {
+        graph.grHistory.push (notANumber);
+        graph.inputHistory.push (notANumber);
+    }
+
+    graph.grZoom = true;
+    auto image = render (graph);
+    EXPECT_EQ (image.getPixelAt (200, 5), traceColour) << "reduction at rest";
+    EXPECT_EQ (image.getPixelAt (200, 200), background) << "no input area";
+
+    const float wild[] = { notANumber, inf, -inf, 1e30f, -1e30f, 3e38f, -3e38f };
+
+    for (int i = 0; i < 201; ++i)
+    {
+        graph.grHistory.push (wild[i % 7]);
+        graph.inputHistory.push (wild[(i + 1) % 7]);
+        graph.outputHistory.push (wild[(i + 2) % 7]);
+    }
+
+    image = render (graph);
+    EXPECT_EQ (image.getWidth(), 400);
+}
