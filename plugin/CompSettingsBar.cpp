@@ -11,21 +11,21 @@ using namespace ParamData;
 namespace
 {
 // The integer part of a value that stands for an option; a value no int holds stands for none.
-int truncated (double value) noexcept
+int truncated (float value) noexcept
 {
-    return std::isfinite (value) && std::abs (value) < 1.0e6 ? static_cast<int> (value) : -1;
+    return std::isfinite (value) && std::abs (value) < 1.0e6f ? static_cast<int> (value) : -1;
 }
 
 // Shows a value on a selector without notification. A single option is a toggle, on for any
 // value above 0; with n options, option k is latched for k in 0..n-1, none for k = n or below 0,
 // and a k past n leaves the selector as it is.
-void showValue (SettingsSelector& selector, double value)
+void showValue (SettingsSelector& selector, float value)
 {
     const int n = selector.buttons.size();
     if (n < 2)
     {
         if (n == 1)
-            selector.buttons[0]->setToggleState (value > 0.0, dontSendNotification);
+            selector.buttons[0]->setToggleState (value > 0.0f, dontSendNotification);
     }
     else if (const int k = truncated (value); k <= n)
     {
@@ -36,9 +36,9 @@ void showValue (SettingsSelector& selector, double value)
 }
 
 // A non-automatable value read as a number: a boolean counts as 0 or 1.
-double numberOf (const var& value)
+float numberOf (const var& value)
 {
-    return value.isBool() ? (static_cast<bool> (value) ? 1.0 : 0.0) : static_cast<double> (value);
+    return value.isBool() ? (static_cast<bool> (value) ? 1.0f : 0.0f) : static_cast<float> (value);
 }
 
 const StringArray stereoChannelTexts { "1", "2" };
@@ -233,12 +233,12 @@ void CompSettingsBar::nonAutomatableParamValueChanged (int index, var value)
     }
     else if (index == CHANNEL_FOCUS)
     {
-        showValue (*focusSelector, static_cast<bool> (value) ? 1.0 : 0.0);
+        showValue (*focusSelector, static_cast<bool> (value) ? 1.0f : 0.0f);
     }
     else if (index == CHANNEL_SELECTED)
     {
         // Also in "STEREO": a channel chosen elsewhere (the unit, a restored state) is shown.
-        const double channel = numberOf (value);
+        const float channel = numberOf (value);
         showValue (*channelSelector, channel);
         setSelectedChannel (truncated (channel));
     }

@@ -46,7 +46,8 @@ const ViewCaption captions[] = {
     { "PEAK", { 35.0f, 475.0f, 50.0f, 24.0f }, juce::Justification::centredRight },
     { "RMS", { 95.0f, 475.0f, 50.0f, 24.0f }, juce::Justification::centredLeft },
     { "FORWARD", { 145.0f, 475.0f, 80.0f, 24.0f }, juce::Justification::centredRight },
-    { "BACKWARD", { 235.0f, 475.0f, 80.0f, 24.0f }, juce::Justification::centredLeft },
+    // Left-aligned, so the wider box only keeps the word whole in the product's font.
+    { "BACKWARD", { 235.0f, 475.0f, 100.0f, 24.0f }, juce::Justification::centredLeft },
 };
 
 // Under the meters: IN ends at the input meter's right edge, OUT starts at the output meter's left.

@@ -2,6 +2,7 @@
 
 #include "plugin/HidBridge.h"
 #include "plugin/HidConnection.h"
+#include "plugin/JackMessages.h"
 #include "plugin/ParameterTools.h"
 #include "plugin/ParamsManager.h"
 #include "plugin/PluginEditor.h"
@@ -84,8 +85,8 @@ AudioProcessorEditor* TarnelPluginInstance::createEditor()
 {
     auto* editor = new TarnelAudioProcessorEditor (*this, *tarnelParamsManager);
     editors.push_back (editor);
-    if (editor->getScaleFactor() != scaleFactor)
-        editor->setScaleFactor (scaleFactor);
+    if (editor->getWindowScale() != scaleFactor)
+        editor->setWindowScale (scaleFactor);
     editor->setViewType (viewType);
     updateHostDisplay();
     return editor;
@@ -111,8 +112,8 @@ void TarnelPluginInstance::setScaleFactorForAllEditors (float newScaleFactor)
     scaleFactor = newScaleFactor;
     // A copy: an editor may be closed by whatever its resize sets off.
     for (auto* editor : std::vector<TarnelAudioProcessorEditor*> (editors))
-        if (editor->getScaleFactor() != scaleFactor)
-            editor->setScaleFactor (scaleFactor);
+        if (editor->getWindowScale() != scaleFactor)
+            editor->setWindowScale (scaleFactor);
 }
 
 void TarnelPluginInstance::applyViewTypeToEditors()
@@ -395,5 +396,7 @@ void TarnelPluginInstance::savePresetAfterAsking (const File& chosen)
 
 AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
+    if (PluginHostType::getPluginLoadedAs() == AudioProcessor::wrapperType_Standalone)
+        quietenJackClientMessages();
     return new TarnelPluginInstance();
 }

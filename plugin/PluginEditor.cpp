@@ -88,7 +88,7 @@ float TarnelAudioProcessorEditor::sanitisedScaleFactor (float factor) noexcept
     return std::isnan (factor) ? defaultScaleFactor : jlimit (minScaleFactor, maxScaleFactor, factor);
 }
 
-void TarnelAudioProcessorEditor::setScaleFactor (float factor)
+void TarnelAudioProcessorEditor::setWindowScale (float factor)
 {
     scaleFactor = sanitisedScaleFactor (factor);
     resized();

@@ -38,9 +38,10 @@ public:
     void setViewType (int type);
     int getViewType() const noexcept { return viewType; }
 
-    // Scales the whole window, kept within 0.5..1.0.
-    void setScaleFactor (float factor);
-    float getScaleFactor() const noexcept { return scaleFactor; }
+    // The scale the user chose for the whole window (the main menu's sizes), kept within
+    // 0.5..1.0; the host's own display scale stays the framework's setScaleFactor.
+    void setWindowScale (float factor);
+    float getWindowScale() const noexcept { return scaleFactor; }
 
     // Brings channel 0's or channel 1's views in front of the other channel's.
     void setSelectedChannel (int channel);

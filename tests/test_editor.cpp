@@ -127,7 +127,7 @@ TEST (EditorShell, ViewTypeOrScaleNoLayoutHasShowsTheDefaultLayoutWithinTheScale
         EXPECT_EQ (editor->getHeight(), c.height) << c.viewType << " " << c.scale;
 
         editor->setViewType (c.viewType);
-        editor->setScaleFactor (c.scale);
+        editor->setWindowScale (c.scale);
         EXPECT_EQ (editor->getWidth(), c.width) << "set on an open editor: " << c.viewType << " " << c.scale;
         EXPECT_EQ (editor->getHeight(), c.height) << "set on an open editor: " << c.viewType << " " << c.scale;
     }
@@ -200,7 +200,7 @@ TEST (EditorShell, EveryPanelIsScaledAsOneWithTheWindow)
     EXPECT_NEAR (editor->getSidechainView (1).getBoundsInParent().getBottom(), editor->getHeight(), 1);
 
     // A new scale only transforms: the panels keep their unscaled sizes.
-    editor->setScaleFactor (1.0f);
+    editor->setWindowScale (1.0f);
     EXPECT_EQ (editor->getFullView (0).getBounds(), Rectangle<int> (0, 95, 1100, 550));
     EXPECT_EQ (editor->getFullView (0).getBoundsInParent(), Rectangle<int> (0, 95, 1100, 550));
     EXPECT_EQ (editor->getWidth(), 1100);
@@ -370,7 +370,7 @@ TEST (EditorShell, EveryOpenEditorOfAnInstanceFollowsViewTypeAndScale)
     // A new editor opens as the last one was left.
     auto later = openEditor (instance);
     EXPECT_EQ (later->getViewType(), GuiEnums::extendedControls);
-    EXPECT_EQ (later->getScaleFactor(), 1.0f);
+    EXPECT_EQ (later->getWindowScale(), 1.0f);
 }
 
 namespace
@@ -459,7 +459,7 @@ TEST (EditorShell, OlderStateSetsViewTypeAndScaleOfEveryOpenEditor)
     for (auto* editor : { a.get(), b.get() })
     {
         EXPECT_EQ (editor->getViewType(), GuiEnums::basicControlsWithSidechain);
-        EXPECT_EQ (editor->getScaleFactor(), 0.5f);
+        EXPECT_EQ (editor->getWindowScale(), 0.5f);
         EXPECT_EQ (editor->getWidth(), 550);
         EXPECT_EQ (editor->getHeight(), 255);
     }
@@ -486,7 +486,7 @@ TEST (EditorShell, OlderStateRestoredOnAHostThreadReachesEditorsOnTheMessageThre
 
     EXPECT_FALSE (watch.offMessageThread.load());
     EXPECT_EQ (editor->getViewType(), GuiEnums::extendedControls);
-    EXPECT_EQ (editor->getScaleFactor(), 1.0f);
+    EXPECT_EQ (editor->getWindowScale(), 1.0f);
     EXPECT_EQ (editor->getBounds().getWidth(), 1100);
     EXPECT_EQ (editor->getBounds().getHeight(), 645);
 }

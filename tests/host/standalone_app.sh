@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# The Standalone app as a user starts it, on an X display of its own with a simulated unit:
+# - it shows one window holding the editor at its default size;
+# - it attaches to the unit: the menu bar's USB symbol turns steadily blue (it blinks while a unit
+#   is there but not attached);
+# - a close request, as a window manager sends it, ends it with status 0 and no error output.
+#   standalone_app.sh <app> <close_request helper>
+set -euo pipefail
+export LC_ALL=C
+app="$1"
+close_request="$2"
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# A home of its own (no settings of an earlier run, none left behind) and an X server of its own:
+# on a shared display another test's window could cover the one looked at.
+work="$(mktemp -d)"
+app_pid=""
+atoms_pid=""
+xvfb_pid=""
+cleanup() {
+    for pid in $app_pid $atoms_pid $xvfb_pid; do
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(head -n 1 "$work/display")"
+
+# What a window manager would have put on the display before the app starts.
+mkfifo "$work/atoms"
+"$close_request" --hold >"$work/atoms" &
+atoms_pid=$!
+read -r -t 10 ready <"$work/atoms" || true
+[ "${ready:-}" = ready ] || fail "could not name the window manager's atoms on the display"
+
+HOME="$work" TARNEL_SIMULATED_UNITS=258 "$app" >"$work/out" 2>"$work/err" &
+app_pid=$!
+
+window=""
+for _ in $(seq 300); do
+    kill -0 "$app_pid" 2>/dev/null || fail "the app ended at start: $(cat "$work/err")"
+    window="$(xdotool search --onlyvisible --name '^KV Tarnel$' 2>/dev/null | head -n 1)" || true
+    [ -n "$window" ] && break
+    sleep 0.1
+done
+[ -n "$window" ] || fail "no window appeared"
+
+# The app's frame around the editor: 4-pixel borders, its title bar and the 30-pixel notice that
+# the input is muted; inside them the editor at its default 825 x 596.
+xwininfo -id "$window" >"$work/geometry"
+width="$(awk '/^  Width:/ { print $2 }' "$work/geometry")"
+height="$(awk '/^  Height:/ { print $2 }' "$work/geometry")"
+x="$(awk '/Absolute upper-left X:/ { print $4 }' "$work/geometry")"
+y="$(awk '/Absolute upper-left Y:/ { print $4 }' "$work/geometry")"
+[ "$width" -eq $((825 + 8)) ] && [ "$height" -eq $((596 + 64)) ] ||
+    fail "window is ${width} x ${height}, not the editor's 825 x 596 in the app's frame"
+
+# The USB symbol sits at the menu bar's right end: blue in each of five looks over a second and a
+# half means attached, not blinking. Give the unit a few seconds to attach first.
+usb_is_blue() {
+    import -window root -crop "24x16+$((x + width - 30))+$((y + 60))" "$work/usb.png" 2>/dev/null &&
+        convert "$work/usb.png" -fill black +opaque '#0092FF' -fill white -opaque '#0092FF' \
+            -format '%[fx:mean>0]' info: | grep -q 1
+}
+for _ in $(seq 50); do
+    usb_is_blue && break
+    sleep 0.1
+done
+for look in 1 2 3 4 5; do
+    usb_is_blue || fail "the USB symbol is not steadily blue (look $look): the unit did not attach"
+    sleep 0.3
+done
+
+"$close_request" "$window" || fail "the close request could not be sent"
+status=""
+for _ in $(seq 100); do
+    if ! kill -0 "$app_pid" 2>/dev/null; then
+        status=0
+        wait "$app_pid" || status=$?
+        app_pid=""
+        break
+    fi
+    sleep 0.1
+done
+[ -n "$status" ] || fail "the app did not quit within 10 s of the close request"
+[ "$status" -eq 0 ] || fail "the app ended with status $status"
+[ ! -s "$work/err" ] || fail "the app wrote errors: $(cat "$work/err")"
+echo "Standalone app: OK"
