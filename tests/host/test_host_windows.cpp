@@ -256,6 +256,12 @@ int main (int argc, char** argv)
         return 1;
     }
     juce::ScopedJuceInitialiser_GUI juce;
+    // The host connects to the display before any plug-in loads, as a host with its own windows has.
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+    {
+        std::fprintf (stderr, "no X display\n");
+        return 1;
+    }
     const int result = RUN_ALL_TESTS();
     juce::DeletedAtShutdown::deleteAll();
     return result;
