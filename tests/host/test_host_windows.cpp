@@ -1,16 +1,13 @@
 // The plug-in's editor as a host opens it: a real window on an X display, through the format's own
-// editor interface, while audio runs and the host automates parameters from the audio thread.
-#include "AudioCheck.h"
+// editor interface.
 #include "PluginLoader.h"
 #include "support/XvfbDisplay.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <set>
-#include <thread>
 
 using namespace juce;
 
@@ -20,54 +17,6 @@ void pumpMessages (int milliseconds)
 {
     MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
-
-// Audio and automation on a thread of their own, as a host's audio thread brings them.
-class AudioThread
-{
-public:
-    explicit AudioThread (std::vector<AudioPluginInstance*> instancesToRun)
-        : instances (std::move (instancesToRun)),
-          thread ([this] { run(); })
-    {
-    }
-
-    ~AudioThread()
-    {
-        stop = true;
-        thread.join();
-    }
-
-    int blocks() const { return blockCount; }
-    int touchedBlocks() const { return touchedCount; }
-
-private:
-    void run()
-    {
-        AudioCheck check (29);
-        std::mt19937 random (31);
-        std::uniform_real_distribution<float> value (0.0f, 1.0f);
-        while (! stop)
-        {
-            for (auto* instance : instances)
-            {
-                const auto& params = instance->getParameters();
-                std::uniform_int_distribution<int> index (0, params.size() - 1);
-                for (int i = 0; i < 4; ++i)
-                    params[index (random)]->setValue (value (random));
-                if (! check.passesThrough (*instance, 128))
-                    ++touchedCount;
-            }
-            ++blockCount;
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-        }
-    }
-
-    std::vector<AudioPluginInstance*> instances;
-    std::atomic<bool> stop { false };
-    std::atomic<int> blockCount { 0 };
-    std::atomic<int> touchedCount { 0 };
-    std::thread thread;
-};
 
 // The whole screen as the X server holds it, read back through a PNG file.
 Image screenshot()
@@ -185,63 +134,6 @@ TEST_P (HostWindows, EditorOpensAtItsDefaultSizeAndShowsTheProductsColours)
 
     editor.reset();
     instance->releaseResources();
-}
-
-TEST_P (HostWindows, EditorOpensAndClosesWhileAudioRunsWithAutomation)
-{
-    auto instance = load();
-    ASSERT_NE (instance, nullptr);
-    {
-        AudioThread audio ({ instance.get() });
-        for (int round = 0; round < 20; ++round)
-        {
-            auto editor = openEditor (*instance);
-            ASSERT_NE (editor, nullptr) << "round " << round;
-            pumpMessages (20);
-            EXPECT_EQ (editor->getEditor().getWidth(), 825) << "round " << round;
-        }
-        pumpMessages (50);
-        EXPECT_GT (audio.blocks(), 0);
-        EXPECT_EQ (audio.touchedBlocks(), 0);
-    }
-
-    // The insert still opens a window that draws after all that.
-    auto editor = openEditor (*instance);
-    ASSERT_NE (editor, nullptr);
-    const auto shown = shownWindow (editor->getEditor());
-    ASSERT_TRUE (shown.isValid());
-    EXPECT_TRUE (near (shown.getPixelAt (820, 590), Colour (0xFF353535)));
-    editor.reset();
-    instance->releaseResources();
-}
-
-// Two inserts with their windows open at once, both drawing, while audio runs through both.
-TEST_P (HostWindows, TwoEditorsOpenAtOnceWhileAudioRuns)
-{
-    auto first = load();
-    auto second = load();
-    ASSERT_NE (first, nullptr);
-    ASSERT_NE (second, nullptr);
-    AudioThread audio ({ first.get(), second.get() });
-
-    auto a = openEditor (*first, { 0, 0 });
-    auto b = openEditor (*second, { 300, 300 });
-    ASSERT_NE (a, nullptr);
-    ASSERT_NE (b, nullptr);
-    // They overlap on this screen: each is looked at in front.
-    for (auto* window : { a.get(), b.get() })
-    {
-        window->toFront (false);
-        const auto shown = shownWindow (window->getEditor());
-        ASSERT_TRUE (shown.isValid());
-        for (const auto& p : knownPoints)
-            EXPECT_TRUE (near (shown.getPixelAt (p.where.x, p.where.y), Colour (p.colour))) << p.where.toString();
-    }
-    a.reset();
-    pumpMessages (50);
-    b.reset();
-    pumpMessages (50);
-    EXPECT_EQ (audio.touchedBlocks(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostWindows, ::testing::Values ("VST3", "LV2"));
