@@ -342,6 +342,7 @@ void Knob::paintScale (Graphics& g) const
     for (int i = 0; i < jmin (scaleLabels.size(), 5); ++i)
     {
         const auto box = Rectangle<float> (0.6f * r, 0.3f * r).withCentre (pointAt (centre, scaleTextAngles[i], r));
-        g.drawText (scaleLabels[i], box, Justification::centred, true);
+        // Squeezed a little before anything is cut, so numbers such as "125.0" read in full.
+        g.drawFittedText (scaleLabels[i], box.toNearestInt(), Justification::centred, 1, 0.7f);
     }
 }

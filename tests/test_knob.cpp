@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "kv_gui/KvSharedLookAndFeel.h"
 #include "plugin/Knob.h"
 #include "support/ComponentImages.h"
 #include "support/ControlEvents.h"
@@ -217,6 +218,24 @@ TEST (Knob, ScaleTextsAppearAfterAddScaleLabelWithoutARepaint)
         for (int x = textBox.getX(); x < textBox.getRight(); ++x)
             changed += without.getPixelAt (x, y) != with.getPixelAt (x, y) ? 1 : 0;
 
+    EXPECT_GT (changed, 0);
+}
+
+// Scale texts as wide as "125.0" still read in full: two that differ only in their last digit look
+// different (cut short with an ellipsis, both would show "12...").
+TEST (Knob, WideScaleTextsShowTheirLastDigit)
+{
+    const KvSharedLookAndFeel editorLook; // the product's font, as in an open editor
+    Knob knob ("K");
+    knob.addScaleLabel ("", "", "125.0", "", "");
+    const auto first = render (knob);
+    knob.addScaleLabel ("", "", "125.9", "", "");
+    const auto second = render (knob);
+
+    int changed = 0;
+    for (int y = 0; y < first.getHeight(); ++y)
+        for (int x = 0; x < first.getWidth(); ++x)
+            changed += first.getPixelAt (x, y) != second.getPixelAt (x, y) ? 1 : 0;
     EXPECT_GT (changed, 0);
 }
 

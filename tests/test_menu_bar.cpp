@@ -2,6 +2,7 @@
 
 #include "plugin/MainPopupMenu.h"
 #include "plugin/MenuBar.h"
+#include "plugin/PluginEditor.h"
 #include "support/ComponentImages.h"
 #include "support/HubRecorder.h"
 #include "support/MenuItems.h"
@@ -261,6 +262,59 @@ TEST_F (MenuBarTest, MainMenuChoicesChangeTheInstance)
     pumpPending();
     EXPECT_EQ (spy.seen, (std::vector<std::string> { "Save hidden preset", "Load hidden preset" }));
     instance.removeCommandListener (&spy);
+}
+
+TEST_F (MenuBarTest, ViewAndSizeChosenInOneEditorReachEveryOpenEditor)
+{
+    auto& instance = rig.makeInstance (0, false);
+    std::unique_ptr<AudioProcessorEditor> first (instance.createEditor());
+    std::unique_ptr<AudioProcessorEditor> second (instance.createEditor());
+    auto& menu = static_cast<TarnelAudioProcessorEditor&> (*second).getMenuBar();
+
+    struct Step
+    {
+        int choice;
+        int width, height;
+    };
+    const Step steps[] = {
+        { 0, 825, 596 },                      // the default: extended controls with sidechain at 75%
+        { Menu::basicControls, 825, 382 },    // basic with sidechain
+        { Menu::size50, 550, 255 },           //
+        { Menu::showSidechain, 550, 180 },    // basic
+        { Menu::size100, 1100, 360 },         //
+        { Menu::extendedControls, 1100, 645 } // extended
+    };
+    for (const auto& step : steps)
+    {
+        menu.menuClosed (step.choice);
+        for (auto* editor : { first.get(), second.get() })
+        {
+            EXPECT_EQ (editor->getWidth(), step.width) << step.choice;
+            EXPECT_EQ (editor->getHeight(), step.height) << step.choice;
+        }
+    }
+}
+
+TEST_F (MenuBarTest, ClosingTheEditorWithItsPopupOpenTouchesNothingFreed)
+{
+    rig.plug (258);
+    auto& instance = rig.makeInstance (0, false);
+    ASSERT_TRUE (pumpUntil ([&] { return rig.probed (1); }));
+
+    for (const bool selector : { false, true })
+    {
+        std::unique_ptr<AudioProcessorEditor> editor (instance.createEditor());
+        window.addAndMakeVisible (*editor);
+        auto& menu = static_cast<TarnelAudioProcessorEditor&> (*editor).getMenuBar();
+        click (selector ? static_cast<Button&> (menu.getUsbButton()) : menu.getButton (KvMainMenu::menuButton));
+        ASSERT_TRUE (aPopupIsOpen()) << selector;
+
+        editor.reset();
+        pumpFor (50);
+        PopupMenu::dismissAllActiveMenus();
+        pumpFor (50);
+        EXPECT_FALSE (aPopupIsOpen()) << selector;
+    }
 }
 
 TEST_F (MenuBarTest, RecallHardwareSettingsRevertsTheAttachedUnitOnALaterTurn)
