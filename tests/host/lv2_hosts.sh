@@ -64,7 +64,7 @@ if [ -z "${TARNEL_TEST_DISPLAY:-}" ]; then
     exit 77
 fi
 DISPLAY="$display" TARNEL_SIMULATED_UNITS=258 \
-    jalv.gtk3 -d -n "$server-gtk" "$uri" >"$work/gtk.out" 2>"$work/gtk.err" &
+    stdbuf -oL jalv.gtk3 -d -n "$server-gtk" "$uri" >"$work/gtk.out" 2>"$work/gtk.err" &
 gtk_pid=$!
 # Up to 30 s for a loaded machine; a second more once every value has arrived.
 for _ in $(seq 300); do

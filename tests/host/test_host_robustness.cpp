@@ -1,6 +1,7 @@
 // What a plug-in validator does to an insert: odd sample rates and block sizes, processing before
 // preparation, automation from the audio thread while the message thread works, state calls from
 // another host thread, bypass. Audio must come out bit for bit as it went in throughout.
+#include "AudioCheck.h"
 #include "PluginLoader.h"
 
 #include <gtest/gtest.h>
@@ -13,38 +14,6 @@ using namespace juce;
 
 namespace
 {
-class AudioCheck
-{
-public:
-    explicit AudioCheck (unsigned seed)
-        : random (seed)
-    {
-    }
-
-    // Processes one block of noise and tells whether it came back untouched.
-    bool passesThrough (AudioProcessor& processor, int numSamples, bool bypassed = false)
-    {
-        AudioBuffer<float> buffer (2, numSamples);
-        std::uniform_real_distribution<float> sample (-1.0f, 1.0f);
-        for (int c = 0; c < 2; ++c)
-            for (int s = 0; s < numSamples; ++s)
-                buffer.setSample (c, s, sample (random));
-        const AudioBuffer<float> original (buffer);
-        MidiBuffer midi;
-        if (bypassed)
-            processor.processBlockBypassed (buffer, midi);
-        else
-            processor.processBlock (buffer, midi);
-        for (int c = 0; c < 2; ++c)
-            if (std::memcmp (buffer.getReadPointer (c), original.getReadPointer (c), sizeof (float) * (size_t)numSamples) != 0)
-                return false;
-        return true;
-    }
-
-private:
-    std::mt19937 random;
-};
-
 void pumpMessages (int milliseconds)
 {
     MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
