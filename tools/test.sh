@@ -10,7 +10,10 @@ tools/deps.sh
 variant="${1:-release}"
 jobs="$(nproc)"
 export CCACHE_SLOPPINESS=time_macros
-args=(-G Ninja)
+# Line tables only: enough for stack traces and sanitizer reports, and the build takes about
+# half the time on a small machine.
+args=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+      "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
 case "$variant" in
     release) dir=build ;;
     asan) dir=build-asan
