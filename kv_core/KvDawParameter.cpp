@@ -90,8 +90,10 @@ void KvDawParameter::paramValueChanged (int, float value)
     sendValueChangedMessageToListeners (p);
 }
 
-void KvDawParameter::resyncWithHub (float value)
+void KvDawParameter::resyncWithHub (float value, bool keepPendingHostWrite)
 {
+    if (keepPendingHostWrite && isUpdatePending())
+        return;
     // Cancelled first: a host write after this point is newer than the hub's value and may land.
     cancelPendingUpdate();
     const float p = normalise (range, snap (range, value));

@@ -42,7 +42,9 @@ public:
     // Makes the host read exactly the hub's value and drops a host write not yet applied: after a
     // restore, recall, reset, paste, undo or redo nothing the host wrote earlier may land, and no
     // off-grid value that the hub snapped onto the step it already held may stay with the host.
-    void resyncWithHub (float realValue);
+    // With keepPendingHostWrite a host write not yet applied stays: the host already reads it, and
+    // it reaches the hub after this.
+    void resyncWithHub (float realValue, bool keepPendingHostWrite = false);
 
     // On the message thread or with it locked: a host write still waiting for the message thread
     // reaches the hub now, so that a state saved right after it holds it.

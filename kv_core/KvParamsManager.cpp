@@ -152,11 +152,11 @@ void KvParamsManager::setNonAutomatableParamValue (NonAutomatableParamListener* 
     entry->listeners.callExcluding (source, [&] (NonAutomatableParamListener& l) { l.nonAutomatableParamValueChanged (index, value); });
 }
 
-void KvParamsManager::resyncHostParameters()
+void KvParamsManager::resyncHostParameters (PendingHostWrites pending)
 {
     for (auto& entry : automatableParams)
         if (auto* daw = dynamic_cast<KvDawParameter*> (entry->hostParameter))
-            daw->resyncWithHub (entry->value);
+            daw->resyncWithHub (entry->value, pending == PendingHostWrites::keep);
 }
 
 float KvParamsManager::getParamValue (int index) const

@@ -86,9 +86,18 @@ public:
     virtual void endParamGesture (AutomatableParamListener* source, int index);
     virtual void setNonAutomatableParamValue (NonAutomatableParamListener* source, int index, var value);
 
+    // What a resync does with a host write that has not reached the hub yet.
+    enum class PendingHostWrites
+    {
+        drop,
+        keep
+    };
+
     // Ends a system action (restore, recall, reset, paste, undo, redo): every host parameter reads
-    // exactly its index's value, whatever the host wrote before.
-    void resyncHostParameters();
+    // exactly its index's value, whatever the host wrote before. A snapshot recall keeps the host
+    // writes still on their way: they came after the switch that the recall follows, so they land
+    // in the new snapshot.
+    void resyncHostParameters (PendingHostWrites pending = PendingHostWrites::drop);
 
     float getParamValue (int index) const;
     var getNonAutomatableParamValue (int index) const;

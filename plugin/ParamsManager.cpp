@@ -184,7 +184,7 @@ void TarnelParamsManager::handleAsyncUpdate()
     beginLoadingPreset();
     for (int i = ParamData::CHANNEL; i < ParamData::numParams; ++i)
         applySystemValue (i, snapshots[at (snapshot)][at (i)]);
-    resyncHostParameters();
+    resyncHostParameters (PendingHostWrites::keep);
     endLoadingPreset();
 }
 

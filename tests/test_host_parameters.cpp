@@ -359,6 +359,19 @@ TEST_F (HostParameters, AfterARecallTheHostReadsTheRecalledValues)
         EXPECT_EQ (param (i).getValue(), hostValueOfModel (i)) << paramName[i];
 }
 
+// The host switches the snapshot and then writes a control before the recall has run: the write
+// is newer than the switch, so it lands in the new snapshot and both the model and the host keep it.
+TEST_F (HostParameters, AHostWriteAfterASnapshotSwitchSurvivesTheRecall)
+{
+    hub.setParamValue (nullptr, SNAPSHOT, 3.0f);
+    param (THRESHOLD_1).setValue (0.25f);
+    tarnel::test::pumpPending();
+
+    EXPECT_EQ (hub.getParamValue (THRESHOLD_1), -25.0f);
+    EXPECT_EQ (param (THRESHOLD_1).getValue(), 0.25f);
+    EXPECT_EQ (dynamic_cast<TarnelParamsManager&> (hub).getSnapshotValue (3, THRESHOLD_1), -25.0f);
+}
+
 TEST (HostParameterSnapping, ValuesAreSnappedToTheirStepAndRange)
 {
     struct Case
