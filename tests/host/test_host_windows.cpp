@@ -1,13 +1,18 @@
 // The plug-in's editor as a host opens it: a real window on an X display, through the format's own
-// editor interface.
+// editor interface, while audio runs and the host automates parameters from the audio thread.
+#include "AudioCheck.h"
 #include "PluginLoader.h"
+#include "support/EmbeddedWindows.h"
 #include "support/XvfbDisplay.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <random>
 #include <set>
+#include <thread>
 
 using namespace juce;
 
@@ -18,12 +23,13 @@ void pumpMessages (int milliseconds)
     MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
-// The whole screen as the X server holds it, read back through a PNG file.
-Image screenshot()
+// What the X server shows in an area of the screen, read back through a PNG file.
+Image screenshot (Rectangle<int> area)
 {
     const auto file = File::createTempFile (".png");
+    const auto crop = String (area.getWidth()) + "x" + String (area.getHeight()) + "+" + String (area.getX()) + "+" + String (area.getY());
     ChildProcess import;
-    if (! import.start (StringArray { "import", "-window", "root", "png:" + file.getFullPathName() }, 0) ||
+    if (! import.start (StringArray { "import", "-window", "root", "-crop", crop, "png:" + file.getFullPathName() }, 0) ||
         ! import.waitForProcessToFinish (20000))
         return {};
     auto image = ImageFileFormat::loadFrom (file);
@@ -37,36 +43,158 @@ bool near (Colour a, Colour b)
     return close (a.getRed(), b.getRed()) && close (a.getGreen(), b.getGreen()) && close (a.getBlue(), b.getBlue());
 }
 
+// The compressor modes as a host sets them, each with the panel colour the window shows in it.
+struct Mode
+{
+    float value;
+    uint32 panel;
+};
+const Mode kv { 0.0f, 0xFF353535 };
+const Mode rq { 0.5f, 0xFF404040 };
+const Mode wn { 1.0f, 0xFF464646 };
+
 // Places in the default window, in its own pixels, and the product's colour there: the menu bar
 // at the top left, the level graph's dark background in the middle, the panel at the bottom right.
 struct KnownPoint
 {
     Point<int> where;
-    uint32 colour;
+    Colour colour;
 };
-const KnownPoint knownPoints[] = {
-    { { 2, 2 }, 0xFF3F4148 },
-    { { 412, 300 }, 0xFF0B0B0B },
-    { { 820, 590 }, 0xFF353535 },
+std::vector<KnownPoint> knownPoints (const Mode& mode)
+{
+    return { { { 2, 2 }, Colour (0xFF3F4148) }, { { 412, 300 }, Colour (0xFF0B0B0B) }, { { 820, 590 }, Colour (mode.panel) } };
+}
+
+bool showsAll (const Image& shown, const std::vector<KnownPoint>& points)
+{
+    return shown.isValid() &&
+           std::all_of (points.begin(),
+                        points.end(),
+                        [&shown] (const KnownPoint& p) { return near (shown.getPixelAt (p.where.x, p.where.y), p.colour); });
+}
+
+// The window as it shows on screen, once it shows the known points: the plug-in draws from its
+// own message thread, so this looks again for a few seconds.
+Image shownWindow (Component& window, const Mode& mode)
+{
+    const auto points = knownPoints (mode);
+    const auto giveUp = Time::getMillisecondCounter() + 5000;
+    Image shown;
+    do
+    {
+        pumpMessages (50);
+        if (auto* peer = window.getPeer())
+            tarnel::test::fitContainersToEmbeddedWindows (reinterpret_cast<unsigned long> (peer->getNativeHandle()));
+        pumpMessages (50);
+        shown = screenshot (window.getScreenBounds());
+    } while (! showsAll (shown, points) && Time::getMillisecondCounter() < giveUp);
+    return shown;
+}
+
+void expectKnownPoints (const Image& shown, const Mode& mode)
+{
+    ASSERT_TRUE (shown.isValid());
+    for (const auto& p : knownPoints (mode))
+        EXPECT_TRUE (near (shown.getPixelAt (p.where.x, p.where.y), p.colour))
+            << p.where.toString() << " shows " << shown.getPixelAt (p.where.x, p.where.y).toDisplayString (false) << ", not "
+            << p.colour.toDisplayString (false);
+}
+
+// Audio and automation on a thread of their own, as a host's audio thread brings them. The
+// automation stops on request while the audio goes on, which also carries the host's own changes
+// to a plug-in that takes them with its audio.
+class AudioThread
+{
+public:
+    explicit AudioThread (std::vector<AudioPluginInstance*> instancesToRun)
+        : instances (std::move (instancesToRun)),
+          thread ([this] { run(); })
+    {
+    }
+
+    ~AudioThread()
+    {
+        stop = true;
+        thread.join();
+    }
+
+    void stopAutomating()
+    {
+        automating = false;
+        // The block under way may still be setting values.
+        const int now = blockCount;
+        while (blockCount < now + 2)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+
+    int blocks() const { return blockCount; }
+    int touchedBlocks() const { return touchedCount; }
+
+private:
+    void run()
+    {
+        AudioCheck check (29);
+        std::mt19937 random (31);
+        std::uniform_real_distribution<float> value (0.0f, 1.0f);
+        while (! stop)
+        {
+            for (auto* instance : instances)
+            {
+                const auto& params = instance->getParameters();
+                std::uniform_int_distribution<int> index (0, params.size() - 1);
+                for (int i = 0; i < 4 && automating; ++i)
+                    params[index (random)]->setValue (value (random));
+                if (! check.passesThrough (*instance, 128))
+                    ++touchedCount;
+            }
+            ++blockCount;
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+    }
+
+    std::vector<AudioPluginInstance*> instances;
+    std::atomic<bool> stop { false };
+    std::atomic<bool> automating { true };
+    std::atomic<int> blockCount { 0 };
+    std::atomic<int> touchedCount { 0 };
+    std::thread thread;
 };
 
-// The window as it shows on screen, once the plug-in has drawn its known points: the plug-in
-// draws from its own message thread, so this waits up to a few seconds for it.
-Image shownWindow (Component& window)
+// Once the host's automation has stopped, the plug-in's message thread catches up with it: the
+// last values reach the model and a snapshot switch among them is recalled. Waits until what the
+// host reads has stayed the same for a while, as a user acts after the automation has passed.
+void waitUntilSettled (const std::vector<AudioPluginInstance*>& instances)
 {
-    Image shown;
-    for (int attempt = 0; attempt < 50; ++attempt)
+    const auto read = [&instances]
+    {
+        std::vector<float> values;
+        for (auto* instance : instances)
+            for (auto* p : instance->getParameters())
+                values.push_back (p->getValue());
+        return values;
+    };
+    const auto giveUp = Time::getMillisecondCounter() + 5000;
+    auto last = read();
+    for (int unchanged = 0; unchanged < 3 && Time::getMillisecondCounter() < giveUp;)
     {
         pumpMessages (100);
-        shown = screenshot().getClippedImage (window.getScreenBounds());
-        const bool drawn = shown.isValid() && std::all_of (std::begin (knownPoints),
-                                                           std::end (knownPoints),
-                                                           [&shown] (const KnownPoint& p)
-                                                           { return near (shown.getPixelAt (p.where.x, p.where.y), Colour (p.colour)); });
-        if (drawn)
-            break;
+        auto now = read();
+        unchanged = now == last ? unchanged + 1 : 0;
+        last = std::move (now);
     }
-    return shown;
+}
+
+// Both channels in one mode, so the window shows its colour whichever channel it shows.
+void setMode (AudioPluginInstance& instance, const Mode& mode)
+{
+    int found = 0;
+    for (auto* p : instance.getParameters())
+        if (p->getName (64) == "COMP MODE 1" || p->getName (64) == "COMP MODE 2")
+        {
+            p->setValueNotifyingHost (mode.value);
+            ++found;
+        }
+    EXPECT_EQ (found, 2);
 }
 
 // A host's plug-in window: a top-level window already on screen, which the editor then fills.
@@ -117,13 +245,10 @@ TEST_P (HostWindows, EditorOpensAtItsDefaultSizeAndShowsTheProductsColours)
     auto editor = openEditor (*instance);
     ASSERT_NE (editor, nullptr);
 
-    const auto shown = shownWindow (editor->getEditor());
+    const auto shown = shownWindow (editor->getEditor(), kv);
     EXPECT_EQ (editor->getEditor().getWidth(), 825);
     EXPECT_EQ (editor->getEditor().getHeight(), 596);
-    ASSERT_TRUE (shown.isValid());
-    for (const auto& p : knownPoints)
-        EXPECT_TRUE (near (shown.getPixelAt (p.where.x, p.where.y), Colour (p.colour)))
-            << p.where.toString() << " shows " << shown.getPixelAt (p.where.x, p.where.y).toDisplayString (false);
+    expectKnownPoints (shown, kv);
 
     // More than a flat fill: the knobs, texts and meters draw many colours.
     std::set<uint32> colours;
@@ -134,6 +259,65 @@ TEST_P (HostWindows, EditorOpensAtItsDefaultSizeAndShowsTheProductsColours)
 
     editor.reset();
     instance->releaseResources();
+}
+
+TEST_P (HostWindows, EditorOpensAndClosesWhileAudioRunsWithAutomation)
+{
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    AudioThread audio ({ instance.get() });
+    for (int round = 0; round < 20; ++round)
+    {
+        auto editor = openEditor (*instance);
+        ASSERT_NE (editor, nullptr) << "round " << round;
+        pumpMessages (20);
+        EXPECT_EQ (editor->getEditor().getWidth(), 825) << "round " << round;
+        EXPECT_EQ (editor->getEditor().getHeight(), 596) << "round " << round;
+    }
+
+    // The insert still opens a window that draws, and follows the host, after all that.
+    auto editor = openEditor (*instance);
+    ASSERT_NE (editor, nullptr);
+    audio.stopAutomating();
+    waitUntilSettled ({ instance.get() });
+    setMode (*instance, wn);
+    expectKnownPoints (shownWindow (editor->getEditor(), wn), wn);
+
+    editor.reset();
+    pumpMessages (50);
+    EXPECT_GT (audio.blocks(), 0);
+    EXPECT_EQ (audio.touchedBlocks(), 0);
+}
+
+// Two inserts with their windows open side by side, while audio and automation run through both;
+// each window then shows its own insert's mode.
+TEST_P (HostWindows, TwoEditorsOpenAtOnceWhileAudioRuns)
+{
+    auto first = load();
+    auto second = load();
+    ASSERT_NE (first, nullptr);
+    ASSERT_NE (second, nullptr);
+    AudioThread audio ({ first.get(), second.get() });
+
+    auto a = openEditor (*first, { 0, 0 });
+    auto b = openEditor (*second, { 900, 300 });
+    ASSERT_NE (a, nullptr);
+    ASSERT_NE (b, nullptr);
+    ASSERT_FALSE (a->getScreenBounds().intersects (b->getScreenBounds()));
+    pumpMessages (500);
+
+    audio.stopAutomating();
+    waitUntilSettled ({ first.get(), second.get() });
+    setMode (*first, rq);
+    setMode (*second, wn);
+    expectKnownPoints (shownWindow (a->getEditor(), rq), rq);
+    expectKnownPoints (shownWindow (b->getEditor(), wn), wn);
+
+    a.reset();
+    pumpMessages (50);
+    b.reset();
+    pumpMessages (50);
+    EXPECT_EQ (audio.touchedBlocks(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostWindows, ::testing::Values ("VST3", "LV2"));

@@ -70,7 +70,7 @@ private:
         // test's output pipes, so a runner waiting for them is never kept waiting.
         const std::string fd = std::to_string (fds[1]);
         const char* argv[] = { "Xvfb",         name.c_str(), "-displayfd", fd.c_str(),   "-screen", "0",
-                               "1280x1024x24", "-nolisten",  "tcp",        "-terminate", nullptr };
+                               "1920x1200x24", "-nolisten",  "tcp",        "-terminate", nullptr };
         posix_spawn_file_actions_t actions;
         ::posix_spawn_file_actions_init (&actions);
         for (int stdFd = 0; stdFd <= 2; ++stdFd)
