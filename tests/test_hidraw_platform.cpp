@@ -92,7 +92,7 @@ TEST (HidrawPlatform, OpensReadWriteNonBlockingAndReadsTheReportSizes)
     const auto device = bus.arrivals.at (0);
 
     ASSERT_TRUE (platform.openDevice (device));
-    EXPECT_EQ (tree.lastFlags, O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    EXPECT_EQ (tree.lastFlags.load(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     EXPECT_EQ (platform.getMaxInputReportSize (device), std::optional<int64> (64));
     EXPECT_EQ (platform.getMaxOutputReportSize (device), std::optional<int64> (64));
     platform.close();

@@ -99,9 +99,10 @@ void FakeHidrawTree::unplugUnitEnd (const String& node)
 int FakeHidrawTree::openNode (const File& node, int flags)
 {
     lastFlags = flags;
-    if (refuseWith != 0 || ! node.exists())
+    const int refusal = refuseWith.load();
+    if (refusal != 0 || ! node.exists())
     {
-        errno = refuseWith != 0 ? refuseWith : ENOENT;
+        errno = refusal != 0 ? refusal : ENOENT;
         return -1;
     }
 

@@ -2,6 +2,7 @@
 
 #include "kv_core/HidrawPlatform.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -50,8 +51,9 @@ public:
     // Hangs up every open of the node.
     void unplugUnitEnd (const juce::String& node);
 
-    int lastFlags = 0;
-    int refuseWith = 0; // an errno to refuse every open with
+    // Atomic: several platforms, each on its own HID thread, may open nodes at once.
+    std::atomic<int> lastFlags { 0 };
+    std::atomic<int> refuseWith { 0 }; // an errno to refuse every open with
 
 private:
     int openNode (const juce::File& node, int flags);
