@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds from scratch and runs the whole test suite through ctest.
 #   tools/test.sh          the release build, with the plug-in formats and the host-level tests
-#   tools/test.sh asan     the suite under AddressSanitizer + UndefinedBehaviorSanitizer (clang)
+#   tools/test.sh asan     the suite under AddressSanitizer + UndefinedBehaviorSanitizer (clang), with
+#                          the plug-in formats loaded by the tests' own host
 #   tools/test.sh tsan     the suite under ThreadSanitizer
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,7 +18,7 @@ args=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 case "$variant" in
     release) dir=build ;;
     asan) dir=build-asan
-          args+=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTARNEL_ASAN=ON -DTARNEL_BUILD_PLUGIN=OFF -DTARNEL_FUZZ=ON) ;;
+          args+=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTARNEL_ASAN=ON -DTARNEL_FUZZ=ON) ;;
     tsan) dir=build-tsan
           args+=(-DTARNEL_TSAN=ON -DTARNEL_BUILD_PLUGIN=OFF) ;;
     *) echo "unknown variant: $variant" >&2; exit 2 ;;
@@ -41,6 +42,7 @@ done
 export TARNEL_TEST_DISPLAY=":$(head -n 1 "$display_file")"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tools/tsan.supp"
 cd "$dir"
