@@ -175,19 +175,19 @@ TEST (HidOwnershipLock, OneHolderPerUnit)
 TEST (UnitOwnership, TwoRegistriesInOneProcessShareNoUnit)
 {
     PlayedUnit unit;
+    // The stand-in bridges outlive the registries, which tell them of the unit's closing as they end.
+    Owner firstOwner, secondOwner;
     auto first = unit.makeRegistry();
     auto second = unit.makeRegistry();
     // Both have read the serial and closed the unit again.
     ASSERT_TRUE (pumpUntil ([&] { return sees (*first) && sees (*second) && unit.openCount() == 0; }));
 
-    Owner firstOwner;
     ASSERT_TRUE (attaches (*first, firstOwner, unitSerial));
     expectOwnedElsewhere (*second);
 
     first->disconnect (&firstOwner);
     ASSERT_TRUE (pumpUntil ([&] { return unit.openCount() == 0; }));
     EXPECT_EQ (statusIn (*second), TarnelHidManager::available);
-    Owner secondOwner;
     ASSERT_TRUE (attaches (*second, secondOwner, 0));
     EXPECT_EQ (unit.openCount(), 1);
     expectOwnedElsewhere (*first);
@@ -202,6 +202,7 @@ TEST (UnitOwnership, TwoRegistriesInOneProcessShareNoUnit)
 TEST (UnitOwnership, AUnitOwnedElsewhereDoesNotCountAsFree)
 {
     PlayedUnit units ({ 258, 1234 });
+    Owner owner;
     HidOwnershipLock otherHost;
     ASSERT_TRUE (otherHost.tryAcquire (units.node (1)));
 
@@ -220,12 +221,10 @@ TEST (UnitOwnership, AUnitOwnedElsewhereDoesNotCountAsFree)
         }));
     EXPECT_TRUE (registry->getConnectionList()[1].ownedElsewhere);
 
-    Owner owner;
     int taken = 0;
     ASSERT_TRUE (registry->connect (&owner, 0, taken));
     EXPECT_EQ (taken, 258);
     EXPECT_TRUE (pumpUntil ([&] { return owner.connected.load(); }));
-    registry->disconnect (&owner);
 }
 
 // Another host on this computer owns the unit until its process ends, however it ends.
@@ -270,6 +269,7 @@ TEST (UnitOwnership, AUnitOwnedByAnotherProcessIsFreedWhenThatProcessDies)
     ::close (ready[1]);
     ASSERT_EQ (answer, 'y');
 
+    Owner owner;
     auto registry = unit.makeRegistry();
     ASSERT_TRUE (pumpUntil ([&] { return sees (*registry) && unit.openCount() == 0; }))
         << "the serial of a unit owned elsewhere is still read";
@@ -280,6 +280,5 @@ TEST (UnitOwnership, AUnitOwnedByAnotherProcessIsFreedWhenThatProcessDies)
     reaper.pid = 0;
 
     EXPECT_EQ (statusIn (*registry), TarnelHidManager::available);
-    Owner owner;
     EXPECT_TRUE (attaches (*registry, owner, unitSerial));
 }
