@@ -81,8 +81,8 @@ public:
     }
 
     // The backend the product runs on: simulated units when the environment variable
-    // TARNEL_SIMULATED_UNITS lists serial numbers (such as "258,1234"), else the real devices
-    // through hidraw.
+    // TARNEL_SIMULATED_UNITS lists serial numbers (such as "258,1234"), their meters moving as
+    // with music playing, else the real devices through hidraw.
     static std::unique_ptr<HidPlatform> createDefault (uint16 vendorId, uint16 productId);
 
     // As createDefault, with the variable's value given.

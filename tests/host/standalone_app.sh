@@ -2,7 +2,7 @@
 # The Standalone app as a user starts it, on an X display of its own with a simulated unit:
 # - it shows one window holding the editor at its default size;
 # - with its default audio settings it attaches to the unit: the menu bar's USB symbol turns
-#   steadily blue (it blinks while a unit is there but not attached);
+#   steadily blue (it blinks while a unit is there but not attached), and the unit's meters move;
 # - with "jack", on a JACK server of the test's own that its saved audio settings choose (as its
 #   audio settings dialog stores them), it runs as a JACK client under the product's name with its
 #   ports wired to the server's;
@@ -107,6 +107,15 @@ else
         usb_is_blue || fail "the USB symbol is not steadily blue (look $look): the unit did not attach"
         sleep 0.3
     done
+
+    # The unit's meters move: the level and gain-reduction meters and the history graph between
+    # them, in two looks a second apart.
+    meters="350x180+$((x + 250))+$((y + 265))"
+    import -window root -crop "$meters" "$work/meters1.png"
+    sleep 1
+    import -window root -crop "$meters" "$work/meters2.png"
+    changed="$(compare -metric AE "$work/meters1.png" "$work/meters2.png" null: 2>&1 || true)"
+    [ "${changed%% *}" -gt 1000 ] 2>/dev/null || fail "the meters stand still: ${changed} pixels changed in a second"
 fi
 
 "$close_request" "$window" || fail "the close request could not be sent"
