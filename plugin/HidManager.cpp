@@ -219,7 +219,7 @@ bool TarnelHidManager::connect (HidDevice::Listener* bridge, int rememberedSeria
     {
         for (auto& connection : connections)
         {
-            if (claimable (*connection) && connection->device->serial == rememberedSerial)
+            if (connection->device->serial == rememberedSerial && claimable (*connection))
             {
                 chosen = connection.get();
                 break;

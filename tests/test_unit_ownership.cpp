@@ -33,28 +33,34 @@ struct Owner : HidDevice::Listener
     std::atomic<bool> connected { false };
 };
 
-// One unit on the fake tree that sends a main frame with its serial every few milliseconds to
-// every open of its node, as hidraw hands each reader every report.
+// Units on the fake tree (nodes hidraw0, hidraw1, ...), each sending a main frame with its
+// serial every few milliseconds to every open of its node, as hidraw hands each reader every
+// report.
 class PlayedUnit
 {
 public:
-    PlayedUnit()
+    explicit PlayedUnit (std::vector<int> serialsToPlay = { unitSerial })
+        : serials (std::move (serialsToPlay))
     {
-        tree.addDevice ("hidraw0", tarnel::test::unitVendorId, tarnel::test::unitProductId);
+        for (size_t i = 0; i < serials.size(); ++i)
+            tree.addDevice (nodeName (i), tarnel::test::unitVendorId, tarnel::test::unitProductId, static_cast<int> (i) + 1);
         player = std::thread (
             [this]
             {
-                std::array<uint8, 64> frame {};
-                frame[1] = static_cast<uint8> (unitSerial >> 8);
-                frame[2] = static_cast<uint8> (unitSerial & 0xFF);
                 std::array<uint8, 256> drain {};
                 while (! stop)
                 {
-                    for (auto fd : tree.unitEnds ("hidraw0"))
+                    for (size_t i = 0; i < serials.size(); ++i)
                     {
-                        ::send (fd, frame.data(), frame.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-                        while (::recv (fd, drain.data(), drain.size(), MSG_DONTWAIT) > 0)
+                        std::array<uint8, 64> frame {};
+                        frame[1] = static_cast<uint8> (serials[i] >> 8);
+                        frame[2] = static_cast<uint8> (serials[i] & 0xFF);
+                        for (auto fd : tree.unitEnds (nodeName (i)))
                         {
+                            ::send (fd, frame.data(), frame.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+                            while (::recv (fd, drain.data(), drain.size(), MSG_DONTWAIT) > 0)
+                            {
+                            }
                         }
                     }
                     std::this_thread::sleep_for (std::chrono::milliseconds (5));
@@ -76,22 +82,28 @@ public:
         return std::make_unique<TarnelHidManager> (std::make_unique<HidrawPlatform> (tree.options()));
     }
 
-    File node() const { return tree.nodeFile ("hidraw0"); }
+    File node (size_t index = 0) const { return tree.nodeFile (nodeName (index)); }
 
-    // How many opens of the node are live: the unit's end of a closed one hangs up.
+    // How many opens of the units' nodes are live: the unit's end of a closed one hangs up.
     int openCount()
     {
         int live = 0;
-        for (auto fd : tree.unitEnds ("hidraw0"))
+        for (size_t i = 0; i < serials.size(); ++i)
         {
-            pollfd end { fd, 0, 0 };
-            if (::poll (&end, 1, 0) == 0 || (end.revents & (POLLHUP | POLLERR)) == 0)
-                ++live;
+            for (auto fd : tree.unitEnds (nodeName (i)))
+            {
+                pollfd end { fd, 0, 0 };
+                if (::poll (&end, 1, 0) == 0 || (end.revents & (POLLHUP | POLLERR)) == 0)
+                    ++live;
+            }
         }
         return live;
     }
 
 private:
+    static String nodeName (size_t index) { return "hidraw" + String (static_cast<int> (index)); }
+
+    const std::vector<int> serials;
     FakeHidrawTree tree;
     std::atomic<bool> stop { false };
     std::thread player;
@@ -163,19 +175,19 @@ TEST (HidOwnershipLock, OneHolderPerUnit)
 TEST (UnitOwnership, TwoRegistriesInOneProcessShareNoUnit)
 {
     PlayedUnit unit;
+    // The stand-in bridges outlive the registries, which tell them of the unit's closing as they end.
+    Owner firstOwner, secondOwner;
     auto first = unit.makeRegistry();
     auto second = unit.makeRegistry();
     // Both have read the serial and closed the unit again.
     ASSERT_TRUE (pumpUntil ([&] { return sees (*first) && sees (*second) && unit.openCount() == 0; }));
 
-    Owner firstOwner;
     ASSERT_TRUE (attaches (*first, firstOwner, unitSerial));
     expectOwnedElsewhere (*second);
 
     first->disconnect (&firstOwner);
     ASSERT_TRUE (pumpUntil ([&] { return unit.openCount() == 0; }));
     EXPECT_EQ (statusIn (*second), TarnelHidManager::available);
-    Owner secondOwner;
     ASSERT_TRUE (attaches (*second, secondOwner, 0));
     EXPECT_EQ (unit.openCount(), 1);
     expectOwnedElsewhere (*first);
@@ -183,6 +195,36 @@ TEST (UnitOwnership, TwoRegistriesInOneProcessShareNoUnit)
     // The owner going away with its registry (the last instance of that binary closed) frees it.
     second.reset();
     EXPECT_TRUE (attaches (*first, firstOwner, unitSerial));
+}
+
+// Another host drives one of two units: the other is the only free one, so an insert that
+// remembers no unit takes it, as it would with a single unit plugged in.
+TEST (UnitOwnership, AUnitOwnedElsewhereDoesNotCountAsFree)
+{
+    PlayedUnit units ({ 258, 1234 });
+    Owner owner;
+    HidOwnershipLock otherHost;
+    ASSERT_TRUE (otherHost.tryAcquire (units.node (1)));
+
+    auto registry = units.makeRegistry();
+    const auto listed = [&]
+    {
+        std::vector<std::pair<int, int>> serialsAndStatus;
+        for (const auto& entry : registry->getConnectionList())
+            serialsAndStatus.emplace_back (entry.serial, entry.status);
+        return serialsAndStatus;
+    };
+    using Listed = std::vector<std::pair<int, int>>;
+    ASSERT_TRUE (pumpUntil (
+        [&] {
+            return listed() == Listed { { 258, TarnelHidManager::available }, { 1234, TarnelHidManager::busy } } && units.openCount() == 0;
+        }));
+    EXPECT_TRUE (registry->getConnectionList()[1].ownedElsewhere);
+
+    int taken = 0;
+    ASSERT_TRUE (registry->connect (&owner, 0, taken));
+    EXPECT_EQ (taken, 258);
+    EXPECT_TRUE (pumpUntil ([&] { return owner.connected.load(); }));
 }
 
 // Another host on this computer owns the unit until its process ends, however it ends.
@@ -227,6 +269,7 @@ TEST (UnitOwnership, AUnitOwnedByAnotherProcessIsFreedWhenThatProcessDies)
     ::close (ready[1]);
     ASSERT_EQ (answer, 'y');
 
+    Owner owner;
     auto registry = unit.makeRegistry();
     ASSERT_TRUE (pumpUntil ([&] { return sees (*registry) && unit.openCount() == 0; }))
         << "the serial of a unit owned elsewhere is still read";
@@ -237,6 +280,5 @@ TEST (UnitOwnership, AUnitOwnedByAnotherProcessIsFreedWhenThatProcessDies)
     reaper.pid = 0;
 
     EXPECT_EQ (statusIn (*registry), TarnelHidManager::available);
-    Owner owner;
     EXPECT_TRUE (attaches (*registry, owner, unitSerial));
 }

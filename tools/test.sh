@@ -28,19 +28,9 @@ rm -rf "$dir"
 cmake -S . -B "$dir" "${args[@]}"
 cmake --build "$dir" -j "$jobs"
 
-# The window tests open real windows: they get a private Xvfb on a display number the server picks
-# itself (so two runs never share one), stopped when this script ends. Every other test stays headless.
-display_file="$(mktemp)"
-Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
-xvfb_pid=$!
-trap 'kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; rm -f "$display_file"' EXIT
-for _ in $(seq 100); do
-    [ -s "$display_file" ] && break
-    sleep 0.1
-done
-[ -s "$display_file" ] || { echo "Xvfb did not start" >&2; exit 1; }
-export TARNEL_TEST_DISPLAY=":$(head -n 1 "$display_file")"
-
+# The window tests start X servers (and the host tests JACK servers) of their own, each on a
+# display number or name no other run shares, and stop them when they end; every other test stays
+# headless.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
