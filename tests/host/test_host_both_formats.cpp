@@ -91,9 +91,9 @@ struct Insert
 };
 } // namespace
 
-// Both formats loaded, each with an instance and its window; closed in every order of opening and
-// closing, and the binaries unloaded and loaded again on each pass. The insert left open goes on
-// working after the other one is gone.
+// Both formats loaded, each with an instance and its window, closed in every order of opening and
+// closing, twice over, with fresh host-side formats each time (as a host that rescans has). The
+// insert left open goes on working after the other one is gone.
 TEST (BothFormatsInOneHost, OpenAndCloseTheirWindowsInEveryOrder)
 {
     struct Order
