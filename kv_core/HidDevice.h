@@ -93,6 +93,8 @@ public:
     // Set under the registry lock when the unit leaves; its record may live on, but the unit is
     // gone for good (a replugged unit gets a new record).
     std::atomic<bool> removed { false };
+    // Locked by whoever owns the unit, machine-wide (HidOwnershipLock); set when the unit arrives.
+    File ownershipLockFile;
 
 private:
     std::shared_ptr<CriticalSection> registryLock;

@@ -122,7 +122,9 @@ void HidManager::deviceArrived (HidPlatform::DeviceRef device)
         if (known->getDeviceRef() == device)
             return;
 
-    devices.push_back (std::make_shared<HidDevice> (device, *io->platform, registryLock));
+    auto arrived = std::make_shared<HidDevice> (device, *io->platform, registryLock);
+    arrived->ownershipLockFile = io->platform->getOwnershipLockFile (device);
+    devices.push_back (std::move (arrived));
     restartSettleTimer();
 }
 

@@ -37,7 +37,13 @@ std::unique_ptr<HidPlatform> HidPlatform::createFor (const String& simulatedUnit
 
     auto platform = std::make_unique<VirtualHidPlatform>();
     for (auto serial : serials)
-        platform->attach (std::make_shared<SimulatedUnit> (serial), vendorId, productId);
+    {
+        // Units for demonstrations and for trying the product without the hardware: their meters
+        // move as with music playing.
+        auto unit = std::make_shared<SimulatedUnit> (serial);
+        unit->playProgram (true);
+        platform->attach (std::move (unit), vendorId, productId);
+    }
     return platform;
 }
 } // namespace juce

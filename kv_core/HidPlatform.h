@@ -71,9 +71,18 @@ public:
     // Sends one report synchronously; true when the device took it.
     virtual bool setReport (DeviceRef device, ReportType type, uint32 reportId, const uint8* data, int64 length) = 0;
 
+    // The file whose advisory lock marks the device as owned by one process on this computer
+    // (HidOwnershipLock); none when the backend's devices are not shared with other processes.
+    // Asked once, when the device arrives.
+    virtual File getOwnershipLockFile (DeviceRef device)
+    {
+        ignoreUnused (device);
+        return {};
+    }
+
     // The backend the product runs on: simulated units when the environment variable
-    // TARNEL_SIMULATED_UNITS lists serial numbers (such as "258,1234"), else the real devices
-    // through hidraw.
+    // TARNEL_SIMULATED_UNITS lists serial numbers (such as "258,1234"), their meters moving as
+    // with music playing, else the real devices through hidraw.
     static std::unique_ptr<HidPlatform> createDefault (uint16 vendorId, uint16 productId);
 
     // As createDefault, with the variable's value given.

@@ -403,6 +403,12 @@ bool HidrawPlatform::setReport (DeviceRef ref, ReportType type, uint32 reportId,
     }
 }
 
+File HidrawPlatform::getOwnershipLockFile (DeviceRef ref)
+{
+    const auto* device = find (ref);
+    return device != nullptr ? device->node : File();
+}
+
 std::vector<HidrawPlatform::Found> HidrawPlatform::scanTree() const
 {
     std::vector<Found> found;

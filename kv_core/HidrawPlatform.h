@@ -58,6 +58,8 @@ public:
     void
     registerInputReportCallback (DeviceRef device, uint8* buffer, int64 bufferSize, InputReportCallback callback, void* context) override;
     bool setReport (DeviceRef device, ReportType type, uint32 reportId, const uint8* data, int64 length) override;
+    // The device node: every process that can use the device can lock it.
+    File getOwnershipLockFile (DeviceRef device) override;
 
 private:
     struct Device;

@@ -136,6 +136,8 @@ std::vector<uint8> SimulatedUnit::nextInputReport()
 {
     const std::lock_guard<std::mutex> sl (lock);
     advanceSweeps (reportIntervalMs);
+    if (program)
+        programElapsedMs += reportIntervalMs;
 
     if (faults.noMainFrames && cyclePosition % 2 == 0)
         cyclePosition = (cyclePosition + 1) % 4;
@@ -145,7 +147,15 @@ std::vector<uint8> SimulatedUnit::nextInputReport()
     {
         case 1: frame = buildSettingsFrame (Bank::a); break;
         case 3: frame = buildSettingsFrame (Bank::b); break;
-        default: frame = buildMainFrame(); break;
+        default:
+            if (program)
+            {
+                meters = program->advance (programElapsedMs);
+                programElapsedMs = 0;
+                meterCounter = (meterCounter + 1) & 0x0F;
+            }
+            frame = buildMainFrame();
+            break;
     }
     cyclePosition = (cyclePosition + 1) % 4;
 
@@ -213,6 +223,16 @@ void SimulatedUnit::setMeters (const std::array<int, numMeters>& words)
     for (size_t i = 0; i < meters.size(); ++i)
         meters[i] = words[i] & 0xFFFF;
     meterCounter = (meterCounter + 1) & 0x0F;
+}
+
+void SimulatedUnit::playProgram (bool on)
+{
+    const std::lock_guard<std::mutex> sl (lock);
+    if (on && ! program)
+        program.emplace();
+    else if (! on)
+        program.reset();
+    programElapsedMs = 0;
 }
 
 void SimulatedUnit::unplug()

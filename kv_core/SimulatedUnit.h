@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kv_core/SimulatedProgram.h"
+
 #include <juce_core/juce_core.h>
 
 #include <array>
@@ -29,7 +31,7 @@ class SimulatedUnit
 {
 public:
     static constexpr int frameSize = 64;
-    static constexpr int numMeters = 18;
+    static constexpr int numMeters = SimulatedProgram::numMeterWords;
     static constexpr int defaultReportIntervalMs = 10;
 
     enum class Bank
@@ -113,6 +115,10 @@ public:
     // One new meter sample, in the order input peak L/R, peak ph L/R, RMS L/R, RMS ph L/R, the same
     // eight for the output, gain reduction L/R.
     void setMeters (const std::array<int, numMeters>& words);
+    // Music through the unit: while on, every main frame carries a new meter sample of a
+    // SimulatedProgram, timed by the unit's own report clock. Off at first, so meters set by
+    // setMeters stay as they are.
+    void playProgram (bool on);
     void unplug();
     void plugIn();
 
@@ -163,6 +169,8 @@ private:
     std::array<int, numMeters> meters {};
     std::array<bool, 6> switches {};
     int meterCounter = 0;
+    std::optional<SimulatedProgram> program;
+    int programElapsedMs = 0;
     int cyclePosition = 0;
     std::vector<Sweep> sweeps;
     bool pluggedIn = true;

@@ -7,6 +7,8 @@ namespace
 constexpr uint32 popupBackground = 0xFF303030;
 constexpr uint32 rowButton = 0xFF1E1E1E;
 constexpr float rowFontHeight = 15.0f;
+constexpr float noteFontHeight = 11.0f;
+constexpr float greyedAlpha = 0.4f;
 
 std::shared_ptr<LookAndFeel> makeLookAndFeel()
 {
@@ -17,11 +19,12 @@ std::shared_ptr<LookAndFeel> makeLookAndFeel()
 }
 } // namespace
 
-DeviceComponent::DeviceComponent (TarnelDeviceSelector& ownerToUse, int serialToShow, bool connected, bool enabled)
+DeviceComponent::DeviceComponent (TarnelDeviceSelector& ownerToUse, int serialToShow, bool connected, bool enabled, bool elsewhere)
     : PopupMenu::CustomComponent (false),
       owner (&ownerToUse),
       lookAndFeel (ownerToUse.getLookAndFeel()),
       serial (serialToShow),
+      inUseElsewhere (elsewhere),
       button (connected ? "DISCONNECT" : "CONNECT")
 {
     if (enabled || connected)
@@ -47,9 +50,14 @@ void DeviceComponent::getIdealSize (int& idealWidth, int& idealHeight)
     idealHeight = rowHeight;
 }
 
+Rectangle<int> DeviceComponent::buttonArea() const
+{
+    return { getWidth() - 100, 5, 95, getHeight() - 10 };
+}
+
 void DeviceComponent::resized()
 {
-    button.setBounds (getWidth() - 100, 5, 95, getHeight() - 10);
+    button.setBounds (buttonArea());
 }
 
 void DeviceComponent::paint (Graphics& g)
@@ -57,9 +65,18 @@ void DeviceComponent::paint (Graphics& g)
     auto& lf = getLookAndFeel();
     const bool highlighted = isItemHighlighted();
     g.fillAll (lf.findColour (highlighted ? PopupMenu::highlightedBackgroundColourId : PopupMenu::backgroundColourId));
-    g.setColour (lf.findColour (highlighted ? PopupMenu::highlightedTextColourId : PopupMenu::textColourId));
+    auto text = lf.findColour (highlighted ? PopupMenu::highlightedTextColourId : PopupMenu::textColourId);
+    if (inUseElsewhere)
+        text = text.withMultipliedAlpha (greyedAlpha);
+    g.setColour (text);
     g.setFont (rowFontHeight);
     g.drawText (textFor (serial), Rectangle<int> (10, 0, getWidth() - 10, getHeight()), Justification::centredLeft, true);
+
+    if (inUseElsewhere)
+    {
+        g.setFont (noteFontHeight);
+        g.drawText (inUseElsewhereText, buttonArea(), Justification::centred, true);
+    }
 }
 
 TarnelDeviceSelector::TarnelDeviceSelector (Actions actionsToUse)
@@ -86,7 +103,12 @@ const PopupMenu& TarnelDeviceSelector::refill (const std::vector<TarnelHidManage
     {
         const bool connected = entry.status == TarnelHidManager::connected;
         const bool enabled = entry.status == TarnelHidManager::available || (connected && ownBridge != nullptr && entry.owner == ownBridge);
-        deviceMenu.addCustomItem (++itemId, std::make_unique<DeviceComponent> (*this, entry.serial, connected, enabled), nullptr);
+        PopupMenu::Item item;
+        item.itemID = ++itemId;
+        item.customComponent = new DeviceComponent (*this, entry.serial, connected, enabled, entry.ownedElsewhere);
+        // Nothing here can be done with another host's unit: its row does not light up under the mouse.
+        item.isEnabled = ! entry.ownedElsewhere;
+        deviceMenu.addItem (std::move (item));
     }
     return deviceMenu;
 }

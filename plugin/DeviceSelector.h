@@ -19,13 +19,17 @@ public:
     static constexpr int rowHeight = 35;
 
     // A connected row offers "DISCONNECT", another "CONNECT"; a row neither enabled nor connected
-    // (a unit being opened or closed) shows no button.
-    DeviceComponent (TarnelDeviceSelector& owner, int serial, bool connected, bool enabled);
+    // (a unit being opened or closed) shows no button. The row of a unit driven by another host,
+    // or by our other plug-in format in this one, is greyed and says so instead.
+    DeviceComponent (TarnelDeviceSelector& owner, int serial, bool connected, bool enabled, bool inUseElsewhere);
     ~DeviceComponent() override;
 
     // "KV Tarnel, sn: " and the serial with at least four digits; a serial not read yet (or
     // negative) shows as 0000.
     static juce::String textFor (int serial);
+    static constexpr const char* inUseElsewhereText = "IN USE ELSEWHERE";
+
+    bool isInUseElsewhere() const noexcept { return inUseElsewhere; }
 
     int getSerial() const noexcept { return serial; }
     juce::TextButton& getButton() noexcept { return button; }
@@ -35,12 +39,15 @@ public:
     void getIdealSize (int& idealWidth, int& idealHeight) override;
 
 private:
+    juce::Rectangle<int> buttonArea() const;
+
     // The selector may be gone by the time a click arrives: the popup outlives the menu bar
     // until it is dismissed.
     juce::WeakReference<TarnelDeviceSelector> owner;
     // The rows keep the popup's look-and-feel alive for as long as the popup shows them.
     std::shared_ptr<juce::LookAndFeel> lookAndFeel;
     const int serial;
+    const bool inUseElsewhere;
     juce::TextButton button;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DeviceComponent)

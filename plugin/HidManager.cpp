@@ -46,6 +46,12 @@ TarnelHidManager::HardwareConnection* TarnelHidManager::findOwnedBy (const HidDe
     return nullptr;
 }
 
+bool TarnelHidManager::isOwnedElsewhere (const HardwareConnection& connection)
+{
+    // A unit this registry owns or probes is its own; the lock only speaks for the others.
+    return connection.owner == nullptr && ! HidOwnershipLock::isFree (connection.device->ownershipLockFile);
+}
+
 void TarnelHidManager::resync()
 {
     const ScopedLock sl (getRegistryLock());
@@ -79,7 +85,8 @@ void TarnelHidManager::resync()
     {
         if (! connections[i]->stale)
             continue;
-        // Its listeners heard of the removal when it happened; a probe of it has ended with it.
+        // Its listeners heard of the removal when it happened; a probe of it has ended with it. Its
+        // machine-wide lock goes with it.
         if (connections[i]->owner == this)
             connections[i]->device->removeListener (this);
         connections.erase (connections.begin() + static_cast<std::ptrdiff_t> (i));
@@ -179,12 +186,18 @@ void TarnelHidManager::checkProbeTimeout()
         probeTimer->start (static_cast<int> (probeTimeoutMs - elapsed));
 }
 
-void TarnelHidManager::claim (HardwareConnection& connection, HidDevice::Listener* bridge)
+bool TarnelHidManager::claim (HardwareConnection& connection, HidDevice::Listener* bridge)
 {
+    // Another process, or another copy of the plug-in in this one, may have taken it since it was
+    // looked at.
+    if (! connection.ownership.tryAcquire (connection.device->ownershipLockFile))
+        return false;
+
     connection.device->state = HidDevice::openRequested;
     connection.device->addListener (bridge);
     connection.owner = bridge;
     triggerAsyncUpdate();
+    return true;
 }
 
 bool TarnelHidManager::connect (HidDevice::Listener* bridge, int rememberedSerial, int& takenSerial)
@@ -196,14 +209,17 @@ bool TarnelHidManager::connect (HidDevice::Listener* bridge, int rememberedSeria
     // A unit that has left keeps its entry until the next resync, but is never claimed: nobody
     // would open it or tell the bridge that it is gone.
     const auto claimable = [] (const HardwareConnection& c)
-    { return c.owner == nullptr && c.serialRead && ! c.device->removed.load() && c.device->state.load() == HidDevice::idle; };
+    {
+        return c.owner == nullptr && c.serialRead && ! c.device->removed.load() && c.device->state.load() == HidDevice::idle &&
+               ! isOwnedElsewhere (c);
+    };
 
     HardwareConnection* chosen = nullptr;
     if (rememberedSerial != 0)
     {
         for (auto& connection : connections)
         {
-            if (claimable (*connection) && connection->device->serial == rememberedSerial)
+            if (connection->device->serial == rememberedSerial && claimable (*connection))
             {
                 chosen = connection.get();
                 break;
@@ -216,7 +232,7 @@ bool TarnelHidManager::connect (HidDevice::Listener* bridge, int rememberedSeria
         int numFree = 0;
         for (auto& connection : connections)
         {
-            if (connection->owner == nullptr && ! connection->device->removed.load())
+            if (connection->owner == nullptr && ! connection->device->removed.load() && ! isOwnedElsewhere (*connection))
             {
                 ++numFree;
                 onlyFree = connection.get();
@@ -226,10 +242,9 @@ bool TarnelHidManager::connect (HidDevice::Listener* bridge, int rememberedSeria
             chosen = onlyFree;
     }
 
-    if (chosen == nullptr)
+    if (chosen == nullptr || ! claim (*chosen, bridge))
         return false;
 
-    claim (*chosen, bridge);
     takenSerial = static_cast<int> (chosen->device->serial & 0xFFFFFFFF);
     return true;
 }
@@ -256,6 +271,7 @@ void TarnelHidManager::disconnect (HidDevice::Listener* bridge)
     device.removeListener (bridge);
     bridge->hidConnectionCallback (false);
     connection->owner = nullptr;
+    connection->ownership.release();
     triggerAsyncUpdate();
 }
 
@@ -271,7 +287,10 @@ std::vector<TarnelHidManager::ConnectionInfo> TarnelHidManager::getConnectionLis
         info.owner = connection->owner;
         switch (connection->device->state.load())
         {
-            case HidDevice::idle: info.status = available; break;
+            case HidDevice::idle:
+                info.ownedElsewhere = isOwnedElsewhere (*connection);
+                info.status = info.ownedElsewhere ? busy : available;
+                break;
             case HidDevice::open: info.status = connected; break;
             default: info.status = busy; break;
         }
@@ -283,7 +302,9 @@ std::vector<TarnelHidManager::ConnectionInfo> TarnelHidManager::getConnectionLis
 bool TarnelHidManager::hasIdleUnit() const
 {
     const ScopedLock sl (getRegistryLock());
-    return std::any_of (connections.begin(), connections.end(), [] (const auto& c) { return c->device->state.load() == HidDevice::idle; });
+    return std::any_of (connections.begin(),
+                        connections.end(),
+                        [] (const auto& c) { return c->device->state.load() == HidDevice::idle && ! isOwnedElsewhere (*c); });
 }
 
 void TarnelHidManager::addConnectionListListener (ConnectionListListener* listener)

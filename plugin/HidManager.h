@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kv_core/HidManager.h"
+#include "kv_core/HidOwnershipLock.h"
 #include "kv_core/HidSyncClock.h"
 
 #include <memory>
@@ -11,6 +12,11 @@
 // the unit's serial, an instance's bridge while that instance drives it), reads each new unit's
 // serial from its first main frame one unit at a time, attaches bridges to units and releases
 // them, and tells its listeners on the message thread after every change.
+//
+// A bridge's claim on a real unit also takes the unit's machine-wide lock, held until the unit is
+// released or leaves, so another host on this computer, or another of our plug-in binaries in this
+// host, cannot drive it meanwhile. A unit whose lock is held elsewhere is listed as busy and is
+// neither claimed nor counted as idle; the probe still reads its serial, which only listens.
 //
 // Its lists and the units' listeners are guarded by the transport's registry lock, which the HID
 // thread holds while it hands a unit's report or event to a listener.
@@ -35,6 +41,9 @@ public:
         int serial = -1; // the low 32 bits of the unit's serial
         int status = busy;
         juce::HidDevice::Listener* owner = nullptr;
+        // Driven by another host on this computer, or by our other plug-in format in this host:
+        // listed busy, and no instance here can take it until it is let go.
+        bool ownedElsewhere = false;
     };
 
     class ConnectionListListener
@@ -54,6 +63,8 @@ public:
         bool serialRead = false;
         // The probe gave up on the unit; it is tried again after the next arrival of a unit.
         bool probeFailed = false;
+        // Held while a bridge owns the unit.
+        juce::HidOwnershipLock ownership;
     };
 
     // Starts the HID thread on the platform given (none: no unit is ever found). The clock times
@@ -64,7 +75,8 @@ public:
 
     // Message thread. Attaches the bridge to the idle unit with the remembered serial, or, with
     // none remembered (0), to the only free unit if it is idle. Only a unit whose serial was read
-    // is taken. True when a unit was claimed; its serial is then in takenSerial.
+    // and whose machine-wide lock this registry could take is claimed; a unit owned elsewhere is
+    // not free. True when a unit was claimed; its serial is then in takenSerial.
     bool connect (juce::HidDevice::Listener* bridge, int rememberedSerial, int& takenSerial);
 
     // Message thread. Releases the unit the bridge owns: the bridge hears no more of it and is
@@ -72,9 +84,9 @@ public:
     // opened goes back to idle. Nothing when the bridge owns no unit.
     void disconnect (juce::HidDevice::Listener* bridge);
 
-    // Message thread. One entry per unit, in order of arrival.
+    // Message thread. One entry per unit, in order of arrival; a unit owned elsewhere is busy.
     std::vector<ConnectionInfo> getConnectionList() const;
-    // Whether any listed unit is idle.
+    // Whether any listed unit is idle and not owned elsewhere.
     bool hasIdleUnit() const;
 
     void addConnectionListListener (ConnectionListListener* listener);
@@ -95,7 +107,9 @@ private:
     void endProbe (bool serialWasRead);
     void checkProbeTimeout();
     HardwareConnection* findOwnedBy (const juce::HidDevice::Listener* owner);
-    void claim (HardwareConnection& connection, juce::HidDevice::Listener* bridge);
+    static bool isOwnedElsewhere (const HardwareConnection& connection);
+    // False, taking nothing, when the unit's machine-wide lock is held elsewhere.
+    bool claim (HardwareConnection& connection, juce::HidDevice::Listener* bridge);
 
     juce::HidSyncClock& clock;
     std::unique_ptr<juce::HidSyncClock::Timer> probeTimer;

@@ -140,6 +140,55 @@ TEST_F (Selector, ARowOutlivingItsSelectorDoesNothing)
     EXPECT_TRUE (lateCalls.empty());
 }
 
+// The brightest pixel of the area: the ink of text drawn there, or the background.
+float brightestIn (const Image& image, Rectangle<int> area)
+{
+    float brightest = 0.0f;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            brightest = jmax (brightest, image.getPixelAt (x, y).getPerceivedBrightness());
+    return brightest;
+}
+
+TEST_F (Selector, AUnitDrivenElsewhereIsGreyedSaysSoAndOffersNothing)
+{
+    // Another host on this computer, or our other plug-in format in this host, drives unit 9.
+    Info elsewhere { 9, TarnelHidManager::busy, nullptr };
+    elsewhere.ownedElsewhere = true;
+    const std::vector<Info> registry { { 258, TarnelHidManager::available, nullptr }, { 5, TarnelHidManager::busy, nullptr }, elsewhere };
+
+    const auto& menu = selector.refill (registry, &ownBridge);
+    std::vector<bool> enabled;
+    for (PopupMenu::MenuItemIterator it (menu); it.next();)
+        enabled.push_back (it.getItem().isEnabled);
+    EXPECT_EQ (enabled, (std::vector<bool> { true, true, false })) << "the row does not light up under the mouse";
+
+    const auto rows = rowsOf (menu);
+    ASSERT_EQ (rows.size(), 3u);
+    EXPECT_FALSE (rows[2]->getButton().isVisible());
+
+    std::vector<Image> images;
+    for (auto* row : rows)
+    {
+        row->setLookAndFeel (selector.getLookAndFeel().get());
+        row->setSize (DeviceComponent::rowWidth, DeviceComponent::rowHeight);
+        images.push_back (row->createComponentSnapshot (row->getLocalBounds()));
+        row->setLookAndFeel (nullptr);
+    }
+
+    const Rectangle<int> serialArea (10, 0, 150, DeviceComponent::rowHeight), buttonArea (170, 5, 95, 25);
+    const auto background = Colour (0xFF303030).getPerceivedBrightness();
+    const auto fullText = brightestIn (images[0], serialArea);
+    const auto greyedText = brightestIn (images[2], serialArea);
+    EXPECT_GT (greyedText, background + 0.1f) << "its serial is still shown";
+    EXPECT_LT (greyedText, fullText - 0.2f) << "greyed against a unit that can be chosen";
+
+    // A unit merely being opened or closed shows an empty place where the button goes; one in use
+    // elsewhere says so there.
+    EXPECT_FLOAT_EQ (brightestIn (images[1], buttonArea), background);
+    EXPECT_GT (brightestIn (images[2], buttonArea), background + 0.1f);
+}
+
 TEST_F (Selector, RowsPaintTheirUnitOnTheSelectorsBackground)
 {
     const auto rows = rowsOf (selector.refill ({ { 258, TarnelHidManager::available, nullptr } }, nullptr));

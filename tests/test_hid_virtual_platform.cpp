@@ -84,6 +84,37 @@ TEST (HidPlatformSelection, SimulatedUnitsComeFromTheListOfSerials)
     }
 }
 
+// Someone trying the product without the hardware sees meters that move.
+TEST (HidPlatformSelection, SimulatedUnitsFromTheListPlayMusic)
+{
+    auto platform = HidPlatform::createFor ("258", vendorId, productId);
+    BusRecorder bus;
+    bus.open (*platform);
+    bus.runSlices (*platform, 2);
+    ASSERT_EQ (bus.arrivals.size(), 1u);
+
+    std::vector<uint8> buffer (64);
+    ASSERT_TRUE (platform->openDevice (bus.arrivals[0]));
+    platform->registerInputReportCallback (bus.arrivals[0], buffer.data(), 64, &BusRecorder::report, &bus);
+    std::vector<std::vector<uint8>> mainFrames;
+    while (mainFrames.size() < 3)
+    {
+        bus.reports.clear();
+        platform->runSlice (10);
+        for (auto& report : bus.reports)
+            if ((report[0] & 0x0F) == 0)
+                mainFrames.push_back (report);
+    }
+    platform->close();
+
+    for (size_t i = 1; i < mainFrames.size(); ++i)
+    {
+        EXPECT_NE (mainFrames[i][0], mainFrames[i - 1][0]) << "a new meter sample in every main frame";
+        EXPECT_NE (std::vector<uint8> (mainFrames[i].begin() + 12, mainFrames[i].begin() + 50),
+                   std::vector<uint8> (mainFrames[i - 1].begin() + 12, mainFrames[i - 1].begin() + 50));
+    }
+}
+
 TEST (HidPlatformSelection, NoListMeansRealDevicesThroughHidraw)
 {
     for (const char* list : { "", " , ", "abc" })

@@ -2,12 +2,11 @@
 
 #include "kv_core/HidManager.h"
 #include "kv_core/HidrawPlatform.h"
+#include "support/FakeHidrawTree.h"
 #include "support/MessageLoop.h"
 
 #include <cerrno>
 #include <fcntl.h>
-#include <map>
-#include <mutex>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -16,120 +15,10 @@ using tarnel::test::pumpUntil;
 
 namespace
 {
-constexpr uint16 vendorId = 0x1209;
-constexpr uint16 productId = 0x7A11;
-
-const std::vector<uint8> unitDescriptor = { 0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x08,
-                                            0x95, 0x40, 0x09, 0x01, 0x81, 0x02, 0x95, 0x40, 0x09, 0x01, 0x91, 0x02, 0xC0 };
-
-// A sysfs tree and a device directory in a temporary folder. Opening a node gives one end of a
-// SOCK_SEQPACKET socket pair, which keeps report boundaries as hidraw does; the test plays the
-// unit on the other end.
-class FakeHidrawTree
-{
-public:
-    FakeHidrawTree()
-        : root (File::createTempFile ("hidraw-tree"))
-    {
-        root.getChildFile ("sys/class/hidraw").createDirectory();
-        root.getChildFile ("dev").createDirectory();
-    }
-
-    ~FakeHidrawTree()
-    {
-        const std::lock_guard<std::mutex> sl (lock);
-        for (auto& [node, fd] : unitEnds)
-            ::close (fd);
-        root.deleteRecursively();
-    }
-
-    FakeHidrawTree (const FakeHidrawTree&) = delete;
-    FakeHidrawTree& operator= (const FakeHidrawTree&) = delete;
-
-    void addDevice (const String& node,
-                    uint16 vendor,
-                    uint16 product,
-                    int instance = 1,
-                    const std::vector<uint8>& descriptor = unitDescriptor,
-                    bool withNode = true,
-                    const String& uevent = {})
-    {
-        const auto hidDirectory = root.getChildFile ("sys/devices/pci0000:00/usb1/1-1/1-1:1.0")
-                                      .getChildFile (String::formatted ("0003:%04X:%04X.%04X", vendor, product, instance));
-        hidDirectory.createDirectory();
-        hidDirectory.getChildFile ("uevent").replaceWithText (
-            uevent.isNotEmpty() ? uevent
-                                : String::formatted ("DRIVER=hid-generic\nHID_ID=0003:%08X:%08X\nHID_NAME=Test\n", vendor, product));
-        hidDirectory.getChildFile ("report_descriptor").replaceWithData (descriptor.data(), descriptor.size());
-
-        const auto classEntry = root.getChildFile ("sys/class/hidraw").getChildFile (node);
-        classEntry.createDirectory();
-        ASSERT_TRUE (hidDirectory.createSymbolicLink (classEntry.getChildFile ("device"), true));
-        if (withNode)
-            root.getChildFile ("dev").getChildFile (node).create();
-    }
-
-    void removeDevice (const String& node)
-    {
-        root.getChildFile ("sys/class/hidraw").getChildFile (node).deleteRecursively();
-        root.getChildFile ("dev").getChildFile (node).deleteFile();
-    }
-
-    HidrawPlatform::Options options()
-    {
-        HidrawPlatform::Options o;
-        o.sysfsRoot = root.getChildFile ("sys");
-        o.deviceDirectory = root.getChildFile ("dev");
-        o.useUdevMonitor = false;
-        o.rescanIntervalMs = 20;
-        o.openNode = [this] (const File& node, int flags) { return openNode (node, flags); };
-        return o;
-    }
-
-    // The unit's end of the node's socket pair; -1 before the node was opened.
-    int unitEnd (const String& node)
-    {
-        const std::lock_guard<std::mutex> sl (lock);
-        const auto found = unitEnds.find (node);
-        return found != unitEnds.end() ? found->second : -1;
-    }
-
-    void unplugUnitEnd (const String& node)
-    {
-        const std::lock_guard<std::mutex> sl (lock);
-        ::close (unitEnds.at (node));
-        unitEnds.erase (node);
-    }
-
-    int lastFlags = 0;
-    int refuseWith = 0; // an errno to refuse every open with
-
-private:
-    int openNode (const File& node, int flags)
-    {
-        lastFlags = flags;
-        if (refuseWith != 0 || ! node.exists())
-        {
-            errno = refuseWith != 0 ? refuseWith : ENOENT;
-            return -1;
-        }
-
-        int ends[2];
-        const int type = SOCK_SEQPACKET | ((flags & O_NONBLOCK) != 0 ? SOCK_NONBLOCK : 0) | ((flags & O_CLOEXEC) != 0 ? SOCK_CLOEXEC : 0);
-        if (::socketpair (AF_UNIX, type, 0, ends) != 0)
-            return -1;
-
-        const std::lock_guard<std::mutex> sl (lock);
-        if (unitEnds.count (node.getFileName()) != 0)
-            ::close (unitEnds[node.getFileName()]);
-        unitEnds[node.getFileName()] = ends[1];
-        return ends[0];
-    }
-
-    File root;
-    std::mutex lock;
-    std::map<String, int> unitEnds;
-};
+constexpr uint16 vendorId = tarnel::test::unitVendorId;
+constexpr uint16 productId = tarnel::test::unitProductId;
+using tarnel::test::FakeHidrawTree;
+using tarnel::test::unitDescriptor;
 
 // The test thread stands in for the HID thread and records what the platform calls back.
 struct Bus
@@ -203,7 +92,7 @@ TEST (HidrawPlatform, OpensReadWriteNonBlockingAndReadsTheReportSizes)
     const auto device = bus.arrivals.at (0);
 
     ASSERT_TRUE (platform.openDevice (device));
-    EXPECT_EQ (tree.lastFlags, O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    EXPECT_EQ (tree.lastFlags.load(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     EXPECT_EQ (platform.getMaxInputReportSize (device), std::optional<int64> (64));
     EXPECT_EQ (platform.getMaxOutputReportSize (device), std::optional<int64> (64));
     platform.close();

@@ -2,6 +2,8 @@
 
 #include "kv_core/SimulatedUnit.h"
 
+#include <set>
+
 using namespace juce;
 using Control = SimulatedUnit::Control;
 using Switch = SimulatedUnit::Switch;
@@ -274,4 +276,99 @@ TEST (SimulatedUnit, PluggingInAgainCountsAsANewConnection)
     unit.plugIn();
     EXPECT_TRUE (unit.isPluggedIn());
     EXPECT_EQ (unit.getPlugGeneration(), generation + 1);
+}
+
+namespace
+{
+// A meter word as the level it stands for: signed, in tenths (levels) or hundredths (reduction).
+double decibels (int word, double unit = 0.1)
+{
+    return (word > 32768 ? word - 65536 : word) * unit;
+}
+
+enum Meter
+{
+    inputPeak = 0,
+    inputPeakHold = 2,
+    inputRms = 4,
+    inputRmsHold = 6,
+    outputPeak = 8,
+    outputPeakHold = 10,
+    outputRms = 12,
+    outputRmsHold = 14,
+    gainReduction = 16
+};
+} // namespace
+
+// Ten seconds of music in the steps a unit's main frames take: what its meters would show.
+TEST (SimulatedProgram, MetersMoveAsWithMusicAndTheGainReductionFollowsTheLevel)
+{
+    SimulatedProgram program;
+    double lowestPeak = 100.0, highestPeak = -100.0, mostReduction = 0.0, leastReductionAfterOneSecond = 100.0;
+    bool channelsDiffer = false;
+    for (int step = 0; step < 500; ++step)
+    {
+        const auto words = program.advance (20);
+        SCOPED_TRACE (step);
+        for (size_t c = 0; c < 2; ++c)
+        {
+            const auto in = decibels (words[inputPeak + c]);
+            const auto reduction = decibels (words[gainReduction + c], 0.01);
+            lowestPeak = std::min (lowestPeak, in);
+            highestPeak = std::max (highestPeak, in);
+            mostReduction = std::max (mostReduction, reduction);
+            if (step >= 50)
+                leastReductionAfterOneSecond = std::min (leastReductionAfterOneSecond, reduction);
+
+            EXPECT_GE (reduction, 0.0);
+            // The output is the input less the reduction plus a constant make-up gain.
+            EXPECT_NEAR (decibels (words[outputPeak + c]) - in + reduction, 3.0, 0.2);
+            for (auto [level, hold] : { std::pair { inputPeak, inputPeakHold },
+                                        std::pair { inputRms, inputRmsHold },
+                                        std::pair { outputPeak, outputPeakHold },
+                                        std::pair { outputRms, outputRmsHold } })
+                EXPECT_GE (decibels (words[hold + c]), decibels (words[level + c]));
+        }
+        channelsDiffer = channelsDiffer || words[inputPeak] != words[inputPeak + 1];
+    }
+    // Within the meters' scales (-28 to +4 dB), with room to move; the reduction comes and goes.
+    EXPECT_GT (lowestPeak, -30.0);
+    EXPECT_LT (highestPeak, 0.0);
+    EXPECT_GT (highestPeak - lowestPeak, 12.0);
+    EXPECT_GT (mostReduction, 3.0);
+    EXPECT_LT (leastReductionAfterOneSecond, 0.5);
+    EXPECT_TRUE (channelsDiffer);
+}
+
+TEST (SimulatedProgram, TheSameStepsGiveTheSameMeters)
+{
+    SimulatedProgram first, second;
+    for (int step = 0; step < 100; ++step)
+        ASSERT_EQ (first.advance (step % 7 * 10), second.advance (step % 7 * 10)) << step;
+}
+
+TEST (SimulatedUnit, PlayingMusicEveryMainFrameCarriesANewMeterSample)
+{
+    SimulatedUnit unit (7);
+    unit.playProgram (true);
+    auto previous = nextFrameOfType (unit, 0);
+    std::set<std::vector<uint8>> meterBytes;
+    for (int frame = 0; frame < 50; ++frame) // a second of main frames
+    {
+        const auto next = nextFrameOfType (unit, 0);
+        EXPECT_EQ (next[0] >> 4, ((previous[0] >> 4) + 1) & 0x0F) << frame;
+        meterBytes.emplace (next.begin() + 12, next.begin() + 50);
+        previous = next;
+    }
+    EXPECT_GT (meterBytes.size(), 40u);
+
+    // Stopped, the meters hold their last sample, and a test's own meters stay as it set them.
+    unit.playProgram (false);
+    std::array<int, SimulatedUnit::numMeters> words {};
+    words[0] = 0x0123;
+    unit.setMeters (words);
+    const auto held = nextFrameOfType (unit, 0);
+    EXPECT_EQ (held[12], 0x01);
+    EXPECT_EQ (held[13], 0x23);
+    EXPECT_EQ (nextFrameOfType (unit, 0), held);
 }

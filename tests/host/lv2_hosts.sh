@@ -3,9 +3,9 @@
 # - lilv's lv2info reads the bundle: name, audio ports, control message ports;
 # - jalv runs the plug-in on JACK's dummy driver with a simulated unit for a few seconds and
 #   exits cleanly;
-# - jalv's GTK host (on the test display, with the plug-in's window) hears a value for each of the
-#   62 parameters, and it is the default the bundle declares: a host's generic controls show the
-#   plug-in's real values from the start.
+# - jalv's GTK host (on an X display of the test's own, with the plug-in's window) hears a value
+#   for each of the 62 parameters, and it is the default the bundle declares: a host's generic
+#   controls show the plug-in's real values from the start.
 #   lv2_hosts.sh <bundle folder> <plug-in URI>
 set -euo pipefail
 export LC_ALL=C
@@ -21,11 +21,11 @@ fail() {
 
 work="$(mktemp -d)"
 jack_pid=""
+xvfb_pid=""
+gtk_pid=""
+. "$(dirname "$0")/own_servers.sh"
 cleanup() {
-    if [ -n "$jack_pid" ]; then
-        kill "$jack_pid" 2>/dev/null || true
-        wait "$jack_pid" 2>/dev/null || true
-    fi
+    stop_processes $gtk_pid $jack_pid $xvfb_pid
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -35,12 +35,10 @@ grep -q "Name:[[:space:]]*KV Tarnel$" "$work/info" || fail "lv2info shows anothe
 [ "$(grep -c 'lv2core#AudioPort' "$work/info")" -eq 4 ] || fail "lv2info does not show 2 audio inputs and 2 outputs"
 [ "$(grep -c 'atom#AtomPort' "$work/info")" -eq 2 ] || fail "lv2info does not show the two control message ports"
 
-# A private JACK server with the dummy driver, so parallel runs never meet.
-server="tarnel-test-$$"
-jackd -r -n "$server" -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
-jack_pid=$!
-export JACK_DEFAULT_SERVER="$server" JACK_NO_START_SERVER=1
-jack_wait -s "$server" -w -t 10 >/dev/null 2>&1 || fail "jackd did not start: $(cat "$work/jackd.log")"
+# A JACK server and an X display of the test's own, so parallel runs never meet. The framework's
+# plug-in message thread connects to the display even with no window open.
+start_own_jack
+start_own_display
 
 no_errors() {
     if grep -i -E 'error|assert|segmentation|sanitizer' "$1"; then
@@ -48,23 +46,14 @@ no_errors() {
     fi
 }
 
-# The framework's plug-in message thread connects to the X display even with no window open, and
-# falls back to ":0" without one: give it the test's own display, or one that does not exist.
-display="${TARNEL_TEST_DISPLAY:-:65000}"
-
 status=0
 (sleep 3; echo controls; sleep 1) |
-    DISPLAY="$display" TARNEL_SIMULATED_UNITS=258 timeout 60 jalv -x -n "$server-console" "$uri" >"$work/jalv.out" 2>&1 || status=$?
+    TARNEL_SIMULATED_UNITS=258 timeout 60 jalv -x -n "$jack_server-console" "$uri" >"$work/jalv.out" 2>&1 || status=$?
 [ "$status" -eq 0 ] || fail "jalv ended with status $status: $(cat "$work/jalv.out")"
 no_errors "$work/jalv.out" jalv
 [ "$(grep -c -E '[[:alnum:]_]+ = [-+.0-9eE]+$' "$work/jalv.out")" -eq 62 ] || fail "jalv does not list 62 parameters"
 
-if [ -z "${TARNEL_TEST_DISPLAY:-}" ]; then
-    echo "no test display: the GTK host part is skipped"
-    exit 77
-fi
-DISPLAY="$display" TARNEL_SIMULATED_UNITS=258 \
-    stdbuf -oL jalv.gtk3 -d -n "$server-gtk" "$uri" >"$work/gtk.out" 2>"$work/gtk.err" &
+TARNEL_SIMULATED_UNITS=258 stdbuf -oL jalv.gtk3 -d -n "$jack_server-gtk" "$uri" >"$work/gtk.out" 2>"$work/gtk.err" &
 gtk_pid=$!
 # Up to 30 s for a loaded machine; a second more once every value has arrived.
 for _ in $(seq 300); do
@@ -75,6 +64,7 @@ sleep 1
 kill -INT "$gtk_pid" 2>/dev/null || true
 status=0
 wait "$gtk_pid" || status=$?
+gtk_pid=""
 [ "$status" -eq 0 ] || fail "jalv.gtk3 ended with status $status: $(tail -20 "$work/gtk.err")"
 no_errors "$work/gtk.err" jalv.gtk3
 

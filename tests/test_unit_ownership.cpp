@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+
+#include "kv_core/HidOwnershipLock.h"
+#include "kv_core/HidrawPlatform.h"
+#include "plugin/HidManager.h"
+#include "support/FakeHidrawTree.h"
+#include "support/MessageLoop.h"
+
+#include <atomic>
+#include <csignal>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace juce;
+using tarnel::test::FakeHidrawTree;
+using tarnel::test::pumpFor;
+using tarnel::test::pumpUntil;
+using Info = TarnelHidManager::ConnectionInfo;
+
+namespace
+{
+constexpr int unitSerial = 258;
+
+// Stands in for a bridge: tells whether its unit is open for it.
+struct Owner : HidDevice::Listener
+{
+    void hidDeviceReceiveCallback (const uint8*, int, uint8*&, int&) override {}
+    void hidConnectionCallback (bool isConnected) override { connected = isConnected; }
+
+    std::atomic<bool> connected { false };
+};
+
+// Units on the fake tree (nodes hidraw0, hidraw1, ...), each sending a main frame with its
+// serial every few milliseconds to every open of its node, as hidraw hands each reader every
+// report.
+class PlayedUnit
+{
+public:
+    explicit PlayedUnit (std::vector<int> serialsToPlay = { unitSerial })
+        : serials (std::move (serialsToPlay))
+    {
+        for (size_t i = 0; i < serials.size(); ++i)
+            tree.addDevice (nodeName (i), tarnel::test::unitVendorId, tarnel::test::unitProductId, static_cast<int> (i) + 1);
+        player = std::thread (
+            [this]
+            {
+                std::array<uint8, 256> drain {};
+                while (! stop)
+                {
+                    for (size_t i = 0; i < serials.size(); ++i)
+                    {
+                        std::array<uint8, 64> frame {};
+                        frame[1] = static_cast<uint8> (serials[i] >> 8);
+                        frame[2] = static_cast<uint8> (serials[i] & 0xFF);
+                        for (auto fd : tree.unitEnds (nodeName (i)))
+                        {
+                            ::send (fd, frame.data(), frame.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+                            while (::recv (fd, drain.data(), drain.size(), MSG_DONTWAIT) > 0)
+                            {
+                            }
+                        }
+                    }
+                    std::this_thread::sleep_for (std::chrono::milliseconds (5));
+                }
+            });
+    }
+
+    ~PlayedUnit()
+    {
+        stop = true;
+        player.join();
+    }
+
+    PlayedUnit (const PlayedUnit&) = delete;
+    PlayedUnit& operator= (const PlayedUnit&) = delete;
+
+    std::unique_ptr<TarnelHidManager> makeRegistry()
+    {
+        return std::make_unique<TarnelHidManager> (std::make_unique<HidrawPlatform> (tree.options()));
+    }
+
+    File node (size_t index = 0) const { return tree.nodeFile (nodeName (index)); }
+
+    // How many opens of the units' nodes are live: the unit's end of a closed one hangs up.
+    int openCount()
+    {
+        int live = 0;
+        for (size_t i = 0; i < serials.size(); ++i)
+        {
+            for (auto fd : tree.unitEnds (nodeName (i)))
+            {
+                pollfd end { fd, 0, 0 };
+                if (::poll (&end, 1, 0) == 0 || (end.revents & (POLLHUP | POLLERR)) == 0)
+                    ++live;
+            }
+        }
+        return live;
+    }
+
+private:
+    static String nodeName (size_t index) { return "hidraw" + String (static_cast<int> (index)); }
+
+    const std::vector<int> serials;
+    FakeHidrawTree tree;
+    std::atomic<bool> stop { false };
+    std::thread player;
+};
+
+// The registry lists the unit with its serial read.
+bool sees (const TarnelHidManager& registry)
+{
+    const auto list = registry.getConnectionList();
+    return list.size() == 1 && list[0].serial == unitSerial && list[0].owner == nullptr;
+}
+
+int statusIn (const TarnelHidManager& registry)
+{
+    const auto list = registry.getConnectionList();
+    return list.size() == 1 ? list[0].status : -1;
+}
+
+// Claims the unit for the owner and waits until the unit is open for it.
+bool attaches (TarnelHidManager& registry, Owner& owner, int rememberedSerial)
+{
+    int taken = 0;
+    return registry.connect (&owner, rememberedSerial, taken) && taken == unitSerial && pumpUntil ([&] { return owner.connected.load(); });
+}
+
+// A registry that may not take the unit: the unit is busy in its list, neither a remembered nor
+// an unremembered connect takes it, and it does not count as idle (no device selector pops up).
+void expectOwnedElsewhere (TarnelHidManager& registry)
+{
+    Owner owner;
+    int taken = 0;
+    EXPECT_EQ (statusIn (registry), TarnelHidManager::busy);
+    EXPECT_FALSE (registry.connect (&owner, unitSerial, taken));
+    EXPECT_FALSE (registry.connect (&owner, 0, taken));
+    EXPECT_FALSE (registry.hasIdleUnit());
+    pumpFor (50);
+    EXPECT_FALSE (owner.connected.load());
+    registry.disconnect (&owner); // should it have taken the unit after all
+}
+} // namespace
+
+TEST (HidOwnershipLock, OneHolderPerUnit)
+{
+    const auto file = File::createTempFile ("unit-lock");
+    ASSERT_TRUE (file.create());
+
+    HidOwnershipLock first, second;
+    EXPECT_TRUE (HidOwnershipLock::isFree (file));
+    ASSERT_TRUE (first.tryAcquire (file));
+    EXPECT_TRUE (first.tryAcquire (file)) << "a holder keeps its claim";
+    EXPECT_FALSE (HidOwnershipLock::isFree (file));
+    EXPECT_FALSE (second.tryAcquire (file));
+
+    first.release();
+    EXPECT_TRUE (HidOwnershipLock::isFree (file));
+    EXPECT_TRUE (second.tryAcquire (file));
+    second.release();
+
+    // A unit without a lock file keeps its own rule; one whose file cannot be opened cannot be owned.
+    EXPECT_TRUE (HidOwnershipLock::isFree (File()));
+    EXPECT_TRUE (first.tryAcquire (File()));
+    const auto missing = file.getSiblingFile ("no-such-node");
+    EXPECT_FALSE (HidOwnershipLock::isFree (missing));
+    EXPECT_FALSE (second.tryAcquire (missing));
+    file.deleteFile();
+}
+
+// The VST3 and the LV2 in one host each have a registry of their own: one unit, one owner.
+TEST (UnitOwnership, TwoRegistriesInOneProcessShareNoUnit)
+{
+    PlayedUnit unit;
+    // The stand-in bridges outlive the registries, which tell them of the unit's closing as they end.
+    Owner firstOwner, secondOwner;
+    auto first = unit.makeRegistry();
+    auto second = unit.makeRegistry();
+    // Both have read the serial and closed the unit again.
+    ASSERT_TRUE (pumpUntil ([&] { return sees (*first) && sees (*second) && unit.openCount() == 0; }));
+
+    ASSERT_TRUE (attaches (*first, firstOwner, unitSerial));
+    expectOwnedElsewhere (*second);
+
+    first->disconnect (&firstOwner);
+    ASSERT_TRUE (pumpUntil ([&] { return unit.openCount() == 0; }));
+    EXPECT_EQ (statusIn (*second), TarnelHidManager::available);
+    ASSERT_TRUE (attaches (*second, secondOwner, 0));
+    EXPECT_EQ (unit.openCount(), 1);
+    expectOwnedElsewhere (*first);
+
+    // The owner going away with its registry (the last instance of that binary closed) frees it.
+    second.reset();
+    EXPECT_TRUE (attaches (*first, firstOwner, unitSerial));
+}
+
+// Another host drives one of two units: the other is the only free one, so an insert that
+// remembers no unit takes it, as it would with a single unit plugged in.
+TEST (UnitOwnership, AUnitOwnedElsewhereDoesNotCountAsFree)
+{
+    PlayedUnit units ({ 258, 1234 });
+    Owner owner;
+    HidOwnershipLock otherHost;
+    ASSERT_TRUE (otherHost.tryAcquire (units.node (1)));
+
+    auto registry = units.makeRegistry();
+    const auto listed = [&]
+    {
+        std::vector<std::pair<int, int>> serialsAndStatus;
+        for (const auto& entry : registry->getConnectionList())
+            serialsAndStatus.emplace_back (entry.serial, entry.status);
+        return serialsAndStatus;
+    };
+    using Listed = std::vector<std::pair<int, int>>;
+    ASSERT_TRUE (pumpUntil (
+        [&] {
+            return listed() == Listed { { 258, TarnelHidManager::available }, { 1234, TarnelHidManager::busy } } && units.openCount() == 0;
+        }));
+    EXPECT_TRUE (registry->getConnectionList()[1].ownedElsewhere);
+
+    int taken = 0;
+    ASSERT_TRUE (registry->connect (&owner, 0, taken));
+    EXPECT_EQ (taken, 258);
+    EXPECT_TRUE (pumpUntil ([&] { return owner.connected.load(); }));
+}
+
+// Another host on this computer owns the unit until its process ends, however it ends.
+TEST (UnitOwnership, AUnitOwnedByAnotherProcessIsFreedWhenThatProcessDies)
+{
+    PlayedUnit unit;
+
+    int ready[2];
+    ASSERT_EQ (::pipe (ready), 0);
+    // Built before the fork: the child only opens and locks, and allocates nothing.
+    const auto node = unit.node();
+    const pid_t other = ::fork();
+    ASSERT_GE (other, 0);
+    if (other == 0)
+    {
+        // The other host: claims the unit, says so, and waits to be killed.
+        HidOwnershipLock claim;
+        const char answer = claim.tryAcquire (node) ? 'y' : 'n';
+        if (::write (ready[1], &answer, 1) != 1)
+            ::_exit (1);
+        for (;;)
+            ::pause();
+    }
+
+    struct Reaper
+    {
+        // Ends the other host should the test stop early.
+        ~Reaper()
+        {
+            if (pid > 0)
+            {
+                ::kill (pid, SIGKILL);
+                ::waitpid (pid, nullptr, 0);
+            }
+        }
+        pid_t pid;
+    } reaper { other };
+
+    char answer = 0;
+    ASSERT_EQ (::read (ready[0], &answer, 1), 1);
+    ::close (ready[0]);
+    ::close (ready[1]);
+    ASSERT_EQ (answer, 'y');
+
+    Owner owner;
+    auto registry = unit.makeRegistry();
+    ASSERT_TRUE (pumpUntil ([&] { return sees (*registry) && unit.openCount() == 0; }))
+        << "the serial of a unit owned elsewhere is still read";
+    expectOwnedElsewhere (*registry);
+
+    ::kill (other, SIGKILL);
+    ::waitpid (other, nullptr, 0);
+    reaper.pid = 0;
+
+    EXPECT_EQ (statusIn (*registry), TarnelHidManager::available);
+    EXPECT_TRUE (attaches (*registry, owner, unitSerial));
+}
