@@ -37,6 +37,16 @@ Image screenshot (Rectangle<int> area)
     return image;
 }
 
+// A user's click with the mouse at a place in the window, in its own pixels.
+void clickAt (Component& window, Point<int> where)
+{
+    const auto screen = window.localPointToGlobal (where);
+    ChildProcess xdotool;
+    if (xdotool.start (StringArray { "xdotool", "mousemove", String (screen.x), String (screen.y), "click", "1" }, 0))
+        xdotool.waitForProcessToFinish (10000);
+    pumpMessages (300);
+}
+
 bool near (Colour a, Colour b)
 {
     const auto close = [] (uint8 x, uint8 y) { return std::abs (static_cast<int> (x) - static_cast<int> (y)) <= 3; };
@@ -60,9 +70,10 @@ struct KnownPoint
     Point<int> where;
     Colour colour;
 };
-std::vector<KnownPoint> knownPoints (const Mode& mode)
+std::vector<KnownPoint> knownPoints (const Mode& mode, float scale = 1.0f)
 {
-    return { { { 2, 2 }, Colour (0xFF3F4148) }, { { 412, 300 }, Colour (0xFF0B0B0B) }, { { 820, 590 }, Colour (mode.panel) } };
+    const auto at = [scale] (int x, int y) { return Point<int> (roundToInt (scale * (float)x), roundToInt (scale * (float)y)); };
+    return { { at (2, 2), Colour (0xFF3F4148) }, { at (412, 300), Colour (0xFF0B0B0B) }, { at (820, 590), Colour (mode.panel) } };
 }
 
 bool showsAll (const Image& shown, const std::vector<KnownPoint>& points)
@@ -75,9 +86,9 @@ bool showsAll (const Image& shown, const std::vector<KnownPoint>& points)
 
 // The window as it shows on screen, once it shows the known points: the plug-in draws from its
 // own message thread, so this looks again for a few seconds.
-Image shownWindow (Component& window, const Mode& mode)
+Image shownWindow (Component& window, const Mode& mode, float scale = 1.0f)
 {
-    const auto points = knownPoints (mode);
+    const auto points = knownPoints (mode, scale);
     const auto giveUp = Time::getMillisecondCounter() + 5000;
     Image shown;
     do
@@ -91,18 +102,22 @@ Image shownWindow (Component& window, const Mode& mode)
     return shown;
 }
 
-void expectKnownPoints (const Image& shown, const Mode& mode)
+void expectKnownPoints (const Image& shown, const Mode& mode, float scale = 1.0f)
 {
     ASSERT_TRUE (shown.isValid());
-    for (const auto& p : knownPoints (mode))
+    for (const auto& p : knownPoints (mode, scale))
         EXPECT_TRUE (near (shown.getPixelAt (p.where.x, p.where.y), p.colour))
             << p.where.toString() << " shows " << shown.getPixelAt (p.where.x, p.where.y).toDisplayString (false) << ", not "
             << p.colour.toDisplayString (false);
 }
 
-// Audio and automation on a thread of their own, as a host's audio thread brings them. The
-// automation stops on request while the audio goes on, which also carries the host's own changes
-// to a plug-in that takes them with its audio.
+// Audio and automation on a thread of their own, as a host's audio thread brings them: blocks of
+// 128 samples at 48 kHz at the pace of real time, each with two random parameter writes (750
+// writes a second per insert, far beyond any drawn automation). Faster than real time, the
+// plug-in's message thread never catches up in a sanitized build, and with the LV2 the host's
+// message loop, which drives the plug-in's editor, never gets its turn. The automation stops on
+// request while the audio goes on, which also carries the host's own changes to a plug-in that
+// takes them with its audio.
 class AudioThread
 {
 public:
@@ -136,19 +151,22 @@ private:
         AudioCheck check (29);
         std::mt19937 random (31);
         std::uniform_real_distribution<float> value (0.0f, 1.0f);
+        const auto blockDuration = std::chrono::microseconds (128 * 1000000 / 48000);
+        auto nextBlock = std::chrono::steady_clock::now();
         while (! stop)
         {
             for (auto* instance : instances)
             {
                 const auto& params = instance->getParameters();
                 std::uniform_int_distribution<int> index (0, params.size() - 1);
-                for (int i = 0; i < 4 && automating; ++i)
+                for (int i = 0; i < 2 && automating; ++i)
                     params[index (random)]->setValue (value (random));
                 if (! check.passesThrough (*instance, 128))
                     ++touchedCount;
             }
             ++blockCount;
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            nextBlock += blockDuration;
+            std::this_thread::sleep_until (nextBlock);
         }
     }
 
@@ -317,6 +335,43 @@ TEST_P (HostWindows, TwoEditorsOpenAtOnceWhileAudioRuns)
     pumpMessages (50);
     b.reset();
     pumpMessages (50);
+    EXPECT_EQ (audio.touchedBlocks(), 0);
+}
+
+// The user picks the full size from the editor's main menu, with the mouse: the host's window
+// follows the editor to its size in the shell's table, and the insert's next window opens at it.
+TEST_P (HostWindows, TheHostWindowFollowsASizePickedInTheEditorsMenu)
+{
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    AudioThread audio ({ instance.get() });
+    auto window = openEditor (*instance);
+    ASSERT_NE (window, nullptr);
+    shownWindow (window->getEditor(), kv);
+
+    // The menu button at the top left of the default window, and the menu's "100%" item.
+    clickAt (window->getEditor(), { 9, 8 });
+    clickAt (window->getEditor(), { 30, 149 });
+    for (int i = 0; i < 100 && window->getEditor().getWidth() != 1100; ++i)
+        pumpMessages (50);
+    EXPECT_EQ (window->getEditor().getWidth(), 1100);
+    EXPECT_EQ (window->getEditor().getHeight(), 795);
+    EXPECT_EQ (window->getContentComponent()->getBounds(), window->getEditor().getBounds());
+
+    // The framework's X embedding answers a resize of the embedded window with a call on a later
+    // turn of the message loop that does not outlive the window: the host lets it run first.
+    pumpMessages (500);
+    window.reset();
+    window = openEditor (*instance);
+    ASSERT_NE (window, nullptr);
+    EXPECT_EQ (window->getEditor().getWidth(), 1100);
+    EXPECT_EQ (window->getEditor().getHeight(), 795);
+    audio.stopAutomating();
+    waitUntilSettled ({ instance.get() });
+    setMode (*instance, rq);
+    // The menu bar and the panel, now at the full size's scale.
+    const auto shown = shownWindow (window->getEditor(), rq, 4.0f / 3.0f);
+    expectKnownPoints (shown, rq, 4.0f / 3.0f);
     EXPECT_EQ (audio.touchedBlocks(), 0);
 }
 
