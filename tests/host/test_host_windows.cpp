@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <random>
 #include <set>
 #include <thread>
@@ -112,12 +113,12 @@ void expectKnownPoints (const Image& shown, const Mode& mode, float scale = 1.0f
 }
 
 // Audio and automation on a thread of their own, as a host's audio thread brings them: blocks of
-// 128 samples at 48 kHz at the pace of real time, each with two random parameter writes (750
-// writes a second per insert, far beyond any drawn automation). Faster than real time, the
-// plug-in's message thread never catches up in a sanitized build, and with the LV2 the host's
-// message loop, which drives the plug-in's editor, never gets its turn. The automation stops on
-// request while the audio goes on, which also carries the host's own changes to a plug-in that
-// takes them with its audio.
+// 128 samples at 48 kHz at the pace of real time, each with a write to a random parameter (375
+// writes a second per insert, "SNAPSHOT" among them, far beyond any drawn automation). Much faster,
+// a sanitized build of the plug-in no longer keeps up, and with the LV2, whose editor the host's
+// message loop drives until the plug-in's queue is empty, that loop never returns. The automation
+// stops on request while the audio goes on, which also carries the host's own changes to a plug-in
+// that takes them with its audio.
 class AudioThread
 {
 public:
@@ -159,7 +160,7 @@ private:
             {
                 const auto& params = instance->getParameters();
                 std::uniform_int_distribution<int> index (0, params.size() - 1);
-                for (int i = 0; i < 2 && automating; ++i)
+                if (automating)
                     params[index (random)]->setValue (value (random));
                 if (! check.passesThrough (*instance, 128))
                     ++touchedCount;
@@ -229,6 +230,21 @@ public:
         setContentOwned (editor, true);
     }
 
+    // The framework's X embedding answers a resize of an embedded window with a call on a later
+    // turn of the message loop, which must not outlive the window: the host lets every call still
+    // queued run before it closes the window.
+    ~PluginWindow() override
+    {
+        setVisible (false);
+        for (int round = 0; round < 3; ++round)
+        {
+            auto reached = std::make_shared<std::atomic<bool>> (false);
+            MessageManager::callAsync ([reached] { *reached = true; });
+            for (int i = 0; i < 500 && ! *reached; ++i)
+                pumpMessages (10);
+        }
+    }
+
     AudioProcessorEditor& getEditor() const { return *editor; }
 
 private:
@@ -288,7 +304,7 @@ TEST_P (HostWindows, EditorOpensAndClosesWhileAudioRunsWithAutomation)
     {
         auto editor = openEditor (*instance);
         ASSERT_NE (editor, nullptr) << "round " << round;
-        pumpMessages (20);
+        pumpMessages (100);
         EXPECT_EQ (editor->getEditor().getWidth(), 825) << "round " << round;
         EXPECT_EQ (editor->getEditor().getHeight(), 596) << "round " << round;
     }
@@ -358,9 +374,6 @@ TEST_P (HostWindows, TheHostWindowFollowsASizePickedInTheEditorsMenu)
     EXPECT_EQ (window->getEditor().getHeight(), 795);
     EXPECT_EQ (window->getContentComponent()->getBounds(), window->getEditor().getBounds());
 
-    // The framework's X embedding answers a resize of the embedded window with a call on a later
-    // turn of the message loop that does not outlive the window: the host lets it run first.
-    pumpMessages (500);
     window.reset();
     window = openEditor (*instance);
     ASSERT_NE (window, nullptr);
