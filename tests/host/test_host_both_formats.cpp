@@ -1,11 +1,8 @@
 // A host session that holds the VST3 and the LV2 at once: each binary carries its own copy of the
 // framework and of our code, and neither may disturb the other in one process.
 #include "PluginLoader.h"
-#include "support/XvfbDisplay.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdio>
 
 using namespace juce;
 
@@ -144,25 +141,4 @@ TEST (BothFormatsInOneHost, OpenAndCloseTheirWindowsInEveryOrder)
             pumpMessages (100);
         }
     }
-}
-
-// This test opens real windows: it gets an X server of its own before the framework connects.
-int main (int argc, char** argv)
-{
-    ::testing::InitGoogleTest (&argc, argv);
-    if (! tarnel::test::useOwnXDisplay())
-    {
-        std::fprintf (stderr, "no X server could be started\n");
-        return 1;
-    }
-    juce::ScopedJuceInitialiser_GUI juce;
-    // The host connects to the display before any plug-in loads, as a host with its own windows has.
-    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
-    {
-        std::fprintf (stderr, "no X display\n");
-        return 1;
-    }
-    const int result = RUN_ALL_TESTS();
-    juce::DeletedAtShutdown::deleteAll();
-    return result;
 }
