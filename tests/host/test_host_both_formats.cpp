@@ -1,5 +1,6 @@
 // A host session that holds the VST3 and the LV2 at once: each binary carries its own copy of the
 // framework and of our code, and neither may disturb the other in one process.
+#include "HostPluginWindow.h"
 #include "PluginLoader.h"
 
 #include <gtest/gtest.h>
@@ -13,31 +14,11 @@ void pumpMessages (int milliseconds)
     MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
-// A host's plug-in window: a top-level window on screen, which the plug-in's editor fills.
-class PluginWindow : public DocumentWindow
-{
-public:
-    PluginWindow (AudioProcessorEditor* editorToShow, Point<int> position)
-        : DocumentWindow ("KV Tarnel", Colours::black, 0, true),
-          editor (editorToShow)
-    {
-        setUsingNativeTitleBar (true);
-        setTopLeftPosition (position);
-        setVisible (true);
-        setContentOwned (editor, true);
-    }
-
-    AudioProcessorEditor& getEditor() const { return *editor; }
-
-private:
-    AudioProcessorEditor* editor;
-};
-
 // One insert of the plug-in with its window open.
 struct Insert
 {
     std::unique_ptr<AudioPluginInstance> instance;
-    std::unique_ptr<PluginWindow> window;
+    std::unique_ptr<HostPluginWindow> window;
 
     void open (PluginLoader& format, Point<int> position)
     {
@@ -46,7 +27,7 @@ struct Insert
             return;
         instance->prepareToPlay (48000.0, 256);
         if (auto* editor = instance->createEditorIfNeeded())
-            window = std::make_unique<PluginWindow> (editor, position);
+            window = std::make_unique<HostPluginWindow> (editor, position);
     }
 
     void close()

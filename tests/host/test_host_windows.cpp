@@ -1,6 +1,7 @@
 // The plug-in's editor as a host opens it: a real window on an X display, through the format's own
 // editor interface, while audio runs and the host automates parameters from the audio thread.
 #include "AudioCheck.h"
+#include "HostPluginWindow.h"
 #include "PluginLoader.h"
 #include "support/EmbeddedWindows.h"
 
@@ -215,41 +216,6 @@ void setMode (AudioPluginInstance& instance, const Mode& mode)
     EXPECT_EQ (found, 2);
 }
 
-// A host's plug-in window: a top-level window already on screen, which the editor then fills.
-class PluginWindow : public DocumentWindow
-{
-public:
-    PluginWindow (AudioProcessorEditor* editorToShow, Point<int> position)
-        : DocumentWindow ("KV Tarnel", Colours::black, 0, true),
-          editor (editorToShow)
-    {
-        setUsingNativeTitleBar (true);
-        setTopLeftPosition (position);
-        setVisible (true);
-        setContentOwned (editor, true);
-    }
-
-    // The framework's X embedding answers a resize of an embedded window with a call on a later
-    // turn of the message loop, which must not outlive the window: the host lets every call still
-    // queued run before it closes the window.
-    ~PluginWindow() override
-    {
-        setVisible (false);
-        for (int round = 0; round < 3; ++round)
-        {
-            auto reached = std::make_shared<std::atomic<bool>> (false);
-            MessageManager::callAsync ([reached] { *reached = true; });
-            for (int i = 0; i < 500 && ! *reached; ++i)
-                pumpMessages (10);
-        }
-    }
-
-    AudioProcessorEditor& getEditor() const { return *editor; }
-
-private:
-    AudioProcessorEditor* editor;
-};
-
 class HostWindows : public ::testing::TestWithParam<const char*>
 {
 protected:
@@ -262,10 +228,10 @@ protected:
         return instance;
     }
 
-    static std::unique_ptr<PluginWindow> openEditor (AudioPluginInstance& instance, Point<int> position = { 40, 40 })
+    static std::unique_ptr<HostPluginWindow> openEditor (AudioPluginInstance& instance, Point<int> position = { 40, 40 })
     {
         auto* editor = instance.createEditorIfNeeded();
-        return editor != nullptr ? std::make_unique<PluginWindow> (editor, position) : nullptr;
+        return editor != nullptr ? std::make_unique<HostPluginWindow> (editor, position) : nullptr;
     }
 };
 } // namespace
