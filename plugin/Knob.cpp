@@ -244,7 +244,7 @@ String Knob::getSliderValueText() const
     return (v < 0.0f ? "-" : "+") + digits + unitSuffix;
 }
 
-double Knob::parseTypedValue (const String& typed)
+double Knob::readTypedNumber (const String& typed)
 {
     auto text = typed.trimStart();
 
@@ -259,12 +259,14 @@ double Knob::parseTypedValue (const String& typed)
     auto p = text.getCharPointer();
     const auto value = CharacterFunctions::readDoubleValue (p);
 
-    if (std::isnan (value))
-        return 0.0;
+    return std::isnan (value) ? 0.0 : value;
+}
 
-    // The slider holds what a float can: a longer run of digits than a float can hold is its largest value.
+double Knob::parseTypedValue (const String& typed)
+{
+    // A longer run of digits than a float can hold is its largest value.
     constexpr auto largest = static_cast<double> (std::numeric_limits<float>::max());
-    return static_cast<double> (static_cast<float> (jlimit (-largest, largest, value)));
+    return static_cast<double> (static_cast<float> (jlimit (-largest, largest, readTypedNumber (typed))));
 }
 
 void Knob::typedEntryClosed()
@@ -273,7 +275,9 @@ void Knob::typedEntryClosed()
 
     if (text != textWhenEditorOpened)
     {
-        const auto value = jlimit (slider.getMinimum(), slider.getMaximum(), parseTypedValue (text));
+        // Read at full precision in the label's terms, so a number halfway between two shown texts is a tie.
+        const auto typed = valueFromShown ? valueFromShown (readTypedNumber (text)) : parseTypedValue (text);
+        const auto value = jlimit (slider.getMinimum(), slider.getMaximum(), typed);
         slider.setValue (value, sendNotificationSync);
     }
 

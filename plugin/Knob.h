@@ -59,14 +59,19 @@ public:
     void addUnitString (const juce::String& unit);
     juce::String getSliderValueText() const;
 
-    // Reads a typed text as a value of the slider: leading blanks and plus signs dropped, the initial
-    // run of digits, points, commas and minus signs taken with a comma read as a point; 0 when no
-    // number can be read.
+    // Reads a typed text as a number: leading blanks and plus signs dropped, the initial run of
+    // digits, points, commas and minus signs taken with a comma read as a point; 0 when no number
+    // can be read.
+    static double readTypedNumber (const juce::String& typed);
+    // The typed number as a value of the slider, which holds what a float can.
     static double parseTypedValue (const juce::String& typed);
 
     std::function<void()> onChange;
     std::function<void (bool)> onDragGesture;
     std::function<juce::String (float)> valueToText;
+    // Where the label shows the value in other terms: the slider value for a number typed in those
+    // terms. Empty: a typed number is the slider's own value.
+    std::function<double (double)> valueFromShown;
 
     juce::Image shadowImage;
     SliderInternal slider;

@@ -1,6 +1,8 @@
 #include "plugin/KnobFormatters.h"
 
 #include <array>
+#include <cmath>
+#include <limits>
 
 namespace KnobFormatters
 {
@@ -36,6 +38,39 @@ template <typename Table> int entryAt (const Table& table, float step, int first
 {
     const int last = firstStep + static_cast<int> (table.size()) - 1;
     return table[static_cast<size_t> (stepWithin (step, firstStep, last) - firstStep)];
+}
+
+// Texts of the steps first..last are read back as numbers, so a label typed back lands on its own
+// step. Every table's texts grow with the step.
+int nearestStep (juce::String (*format) (float), int first, int last, double shown)
+{
+    const auto textOf = [format] (int step) { return format (static_cast<float> (step)).getDoubleValue(); };
+    const auto lowest = textOf (first);
+    const auto highest = textOf (last);
+
+    // Held within the texts first, so a huge, infinite or unreadable number still finds an end.
+    if (! (shown > lowest))
+        return first;
+    if (shown >= highest)
+        return last;
+
+    // A number halfway between two texts is a tie whatever its last binary digits say.
+    constexpr double tie = 1.0e-9;
+    int nearest = first;
+    auto nearestDistance = std::numeric_limits<double>::infinity();
+
+    for (int step = first; step <= last; ++step)
+    {
+        const auto distance = std::abs (textOf (step) - shown);
+
+        if (distance < nearestDistance - tie)
+        {
+            nearest = step;
+            nearestDistance = distance;
+        }
+    }
+
+    return nearest;
 }
 } // namespace
 
@@ -95,5 +130,30 @@ juce::String midQ (float step)
 {
     const float q = static_cast<float> (entryAt (qTenths, step, 1)) * 0.1f;
     return juce::String (static_cast<double> (q), 1);
+}
+
+int highPassStep (double shown)
+{
+    return nearestStep (highPass, 1, static_cast<int> (highPassHz.size()), shown);
+}
+
+int midGainStep (double shown)
+{
+    return nearestStep (midGain, 0, 250, shown);
+}
+
+int midFrequencyStep (double shown)
+{
+    return nearestStep (midFrequency, 0, static_cast<int> (midFrequencyHz.size()) - 1, shown);
+}
+
+int midQStep (double shown)
+{
+    return nearestStep (midQ, 1, static_cast<int> (qTenths.size()), shown);
+}
+
+int lowPassStep (double shown)
+{
+    return nearestStep (integer, 2, 20, shown);
 }
 } // namespace KnobFormatters

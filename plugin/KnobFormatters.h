@@ -23,6 +23,15 @@ juce::String midGain (float step);
 juce::String midFrequency (float step);
 juce::String midQ (float step);
 
+// The way back from those labels: the step whose text reads nearest to a number given in the
+// text's own terms (hertz, decibels, kilohertz, Q, and kilohertz for the low-pass), ties going to
+// the lower step; a number beyond the table gives its nearest end.
+int highPassStep (double shown);
+int midGainStep (double shown);
+int midFrequencyStep (double shown);
+int midQStep (double shown);
+int lowPassStep (double shown);
+
 // The step a value stands for: truncated toward zero and held within first..last; NaN gives first.
 int stepWithin (float value, int first, int last) noexcept;
 } // namespace KnobFormatters

@@ -5,6 +5,7 @@
 #include "plugin/ParamsManager.h"
 #include "plugin/WidgetBinding.h"
 
+using namespace KnobFormatters;
 using namespace ParamData;
 using namespace WidgetBinding;
 
@@ -17,21 +18,20 @@ struct FilterKnob
     KnobSetup setup;
 };
 
-// The knobs hold the unit's steps; the reset values are the parameters' defaults.
+// The knobs hold the unit's steps; the reset values are the parameters' defaults. A typed number is
+// read in the label's terms.
 const FilterKnob filterKnobs[] = {
     { &SidechainView::hpfKnob,
       SC_HPF_FREQ_1,
-      { 1.0f, 17.0f, 1.0f, { "20", "50", "100", "220", "370" }, "[Hz]", 1.0, KnobFormatters::highPass } },
+      { 1.0f, 17.0f, 1.0f, { "20", "50", "100", "220", "370" }, "[Hz]", 1.0, highPass, highPassStep } },
     { &SidechainView::gainKnob,
       SC_MF_GAIN_1,
-      { 0.0f, 250.0f, 1.0f, { "-15.0", "-7.5", "0.0", "+7.5", "+15.0" }, "[dB]", 125.0, KnobFormatters::midGain } },
+      { 0.0f, 250.0f, 1.0f, { "-15.0", "-7.5", "0.0", "+7.5", "+15.0" }, "[dB]", 125.0, midGain, midGainStep } },
     { &SidechainView::freqKnob,
       SC_MF_FREQ_1,
-      { 0.0f, 255.0f, 1.0f, { "0.46", "1.8", "3.6", "6.5", "10.58" }, "[kHz]", 50.0, KnobFormatters::midFrequency } },
-    { &SidechainView::qKnob, SC_MF_Q_1, { 1.0f, 30.0f, 1.0f, { "0.2", "0.8", "1.7", "2.5", "8.0" }, nullptr, 10.0, KnobFormatters::midQ } },
-    { &SidechainView::lpfKnob,
-      SC_LPF_FREQ_1,
-      { 2.0f, 20.0f, 1.0f, { "2", "6", "11", "16", "20" }, "[kHz]", 20.0, KnobFormatters::integer } },
+      { 0.0f, 255.0f, 1.0f, { "0.46", "1.8", "3.6", "6.5", "10.58" }, "[kHz]", 50.0, midFrequency, midFrequencyStep } },
+    { &SidechainView::qKnob, SC_MF_Q_1, { 1.0f, 30.0f, 1.0f, { "0.2", "0.8", "1.7", "2.5", "8.0" }, nullptr, 10.0, midQ, midQStep } },
+    { &SidechainView::lpfKnob, SC_LPF_FREQ_1, { 2.0f, 20.0f, 1.0f, { "2", "6", "11", "16", "20" }, "[kHz]", 20.0, integer, lowPassStep } },
 };
 
 // Knob values first, so each engage that follows sets its knobs' enables.

@@ -16,6 +16,8 @@ void applySetup (Knob& knob, const KnobSetup& setup)
         knob.addUnitString (setup.unit);
     if (setup.format != nullptr)
         knob.valueToText = setup.format;
+    if (setup.fromShown != nullptr)
+        knob.valueFromShown = setup.fromShown;
 }
 
 void bindKnob (Knob& knob, juce::KvParamsManager& hub, ViewBinding::Source& source, int index)

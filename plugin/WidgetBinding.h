@@ -19,6 +19,7 @@ struct KnobSetup
     const char* unit;                      // nullptr: no unit
     double resetValue;                     // what a Command-click sets
     juce::String (*format) (float);        // nullptr: the knob's own text
+    int (*fromShown) (double) = nullptr;   // the way back from `format`'s terms; nullptr: they are the knob's own
 };
 
 void applySetup (Knob& knob, const KnobSetup& setup);

@@ -5,6 +5,7 @@
 #include "plugin/ParamsManager.h"
 #include "support/ComponentImages.h"
 #include "support/HubRecorder.h"
+#include "support/KnobEntry.h"
 #include "support/MessageLoop.h"
 #include "support/ViewImages.h"
 
@@ -12,6 +13,8 @@ using namespace ParamData;
 using tarnel::test::HubRecorder;
 using tarnel::test::pumpPending;
 using tarnel::test::render;
+using tarnel::test::TypedEntry;
+using tarnel::test::typeIntoKnob;
 using Event = HubRecorder::Event;
 using K = HubRecorder::Kind;
 
@@ -249,6 +252,25 @@ TEST_F (FullViewTest, AKnobDragIsOneGestureFromTheView)
     EXPECT_EQ (recorder.events.size(), events.size());
     EXPECT_GT (hub.getParamValue (THRESHOLD_2), -5.0f);
     EXPECT_FLOAT_EQ (static_cast<float> (view.row.thresholdKnob.slider.getValue()), hub.getParamValue (THRESHOLD_2));
+}
+
+TEST_F (FullViewTest, ATypedNumberIsTheKnobsOwnValue)
+{
+    // Labels that show the knob's own value: the number is the value, snapped to the knob's steps.
+    FullView view (hub, 0);
+    const TypedEntry cases[] = {
+        { view.row.releaseKnob, RELEASE_1, "355", 360.0f, "360 [ms]" },
+        { view.row.releaseKnob, RELEASE_1, "+99,4", 100.0f, "100 [ms]" },
+        { view.row.thresholdKnob, THRESHOLD_1, "-12,5", -12.5f, "-12.5 [dB]" },
+        { view.row.thresholdKnob, THRESHOLD_1, "40", 5.0f, "+5.0 [dB]" },
+    };
+    for (const auto& c : cases)
+    {
+        typeIntoKnob (c.knob, c.typed);
+
+        EXPECT_NEAR (hub.getParamValue (c.index), c.value, 1.0e-4) << c.knob.caption << " typed \"" << c.typed << "\"";
+        EXPECT_EQ (c.knob.getSliderValueText(), juce::String (c.text)) << c.knob.caption << " typed \"" << c.typed << "\"";
+    }
 }
 
 TEST_F (FullViewTest, HubValuesReachTheirWidgets)

@@ -4,6 +4,7 @@
 #include "plugin/Knob.h"
 #include "support/ComponentImages.h"
 #include "support/ControlEvents.h"
+#include "support/KnobEntry.h"
 #include "support/MessageLoop.h"
 
 #include <limits>
@@ -11,7 +12,10 @@
 #include <vector>
 
 using namespace juce;
+using tarnel::test::hoverLabel;
 using tarnel::test::mouseEventOn;
+using tarnel::test::openEntry;
+using tarnel::test::press;
 using tarnel::test::pumpPending;
 using tarnel::test::render;
 
@@ -32,26 +36,6 @@ struct KnobLog
 };
 
 using Events = std::vector<std::string>;
-
-void hoverLabel (Knob& knob)
-{
-    knob.mouseEnter (mouseEventOn (knob.label, {}));
-}
-
-TextEditor& openEntry (Knob& knob)
-{
-    hoverLabel (knob);
-    knob.mouseDown (mouseEventOn (knob.label, {}));
-    auto* editor = knob.label.getCurrentTextEditor();
-    EXPECT_NE (editor, nullptr);
-    return *editor;
-}
-
-void press (TextEditor& editor, int keyCode)
-{
-    editor.keyPressed (KeyPress (keyCode));
-    pumpPending();
-}
 
 // The brightest pixel of the 3 x 3 block around a point, counting transparent pixels as black.
 float brightestAround (const Image& image, Point<int> centre)

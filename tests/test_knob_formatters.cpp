@@ -80,3 +80,42 @@ TEST (KnobFormatters, ValuesOutsideATableShowItsNearestEnd)
     for (const auto& c : cases)
         EXPECT_EQ (c.format (c.value), juce::String (c.text)) << "value " << c.value;
 }
+
+namespace
+{
+struct Inverse
+{
+    juce::String (*format) (float);
+    int (*fromShown) (double);
+    int first, last;
+};
+
+const Inverse sidechainInverses[] = {
+    { highPass, highPassStep, 1, 17 }, { midGain, midGainStep, 0, 250 }, { midFrequency, midFrequencyStep, 0, 255 },
+    { midQ, midQStep, 1, 30 },         { integer, lowPassStep, 2, 20 },
+};
+} // namespace
+
+TEST (KnobFormatters, EveryTextReadBackGivesItsOwnStep)
+{
+    for (const auto& inverse : sidechainInverses)
+        for (int step = inverse.first; step <= inverse.last; ++step)
+        {
+            const auto text = inverse.format (static_cast<float> (step));
+            EXPECT_EQ (inverse.fromShown (text.getDoubleValue()), step) << "text " << text;
+        }
+}
+
+TEST (KnobFormatters, NumbersBeyondATableGiveItsNearestEnd)
+{
+    constexpr double huge = std::numeric_limits<double>::max();
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+
+    for (const auto& inverse : sidechainInverses)
+    {
+        for (const auto shown : { -1.0e6, -huge, -infinity, static_cast<double> (notANumber) })
+            EXPECT_EQ (inverse.fromShown (shown), inverse.first) << "from " << shown;
+        for (const auto shown : { 1.0e6, huge, infinity })
+            EXPECT_EQ (inverse.fromShown (shown), inverse.last) << "from " << shown;
+    }
+}
