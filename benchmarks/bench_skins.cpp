@@ -23,6 +23,24 @@ void firstKnobColdCache (benchmark::State& state)
 }
 BENCHMARK (firstKnobColdCache)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
+// What the first window pays for its knobs when both channels show one mode: that mode's strip.
+void firstKnobModeColdCache (benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        juce::ImageCache::releaseUnusedImages();
+        auto skin = std::make_unique<KnobSkin>();
+        state.ResumeTiming();
+        loadKnobSkinMode (*skin, 0);
+        benchmark::DoNotOptimize (skin.get());
+        state.PauseTiming();
+        skin.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK (firstKnobModeColdCache)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
 // Every knob after it: 453 cache look-ups.
 void laterKnobWarmCache (benchmark::State& state)
 {

@@ -43,7 +43,7 @@ Knob::SliderInternal::SliderInternal (Knob& owner)
     setTextBoxStyle (NoTextBox, true, 0, 0);
     setMouseDragSensitivity (256);
     setVelocityModeParameters (1.0, 1, 0.0, true, ModifierKeys::shiftModifier);
-    loadKnobSkin (frames);
+    getFrame (0, 0);
     resized();
 }
 
@@ -96,15 +96,27 @@ int Knob::SliderInternal::getFrameIndex() const
     return static_cast<int> (jlimit (0.0, static_cast<double> (lastFrame), position));
 }
 
+const Image& Knob::SliderInternal::getFrame (int mode, int frame)
+{
+    static const Image none;
+    if (! isPositiveAndBelow (mode, Skins::numModes) || ! isPositiveAndBelow (frame, Skins::numKnobFrames))
+        return none;
+
+    const auto m = static_cast<size_t> (mode);
+    if (! loadedModes[m])
+    {
+        loadKnobSkinMode (frames, mode);
+        loadedModes[m] = true;
+    }
+    return frames[m][static_cast<size_t> (frame)];
+}
+
 void Knob::SliderInternal::paint (Graphics& g)
 {
     if (! knob.active)
         g.setOpacity (0.5f);
 
-    if (! isPositiveAndBelow (knob.compMode, Skins::numModes))
-        return;
-
-    const auto& frame = frames[static_cast<size_t> (knob.compMode)][static_cast<size_t> (getFrameIndex())];
+    const auto& frame = getFrame (knob.compMode, getFrameIndex());
 
     if (frame.isValid())
         g.drawImageAt (frame, 0, 0);

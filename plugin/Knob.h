@@ -29,6 +29,10 @@ public:
         // The frame of the strip that shows the current value: 0 at the range start, 150 at its end.
         int getFrameIndex() const;
 
+        // The picture the knob shows for a mode (0..2) and frame, its mode's strip loaded the
+        // first time it is asked for; empty for any other mode or frame.
+        const juce::Image& getFrame (int mode, int frame);
+
         Knob& knob;
         KnobSkin frames;
         double defaultValue = 0.0;
@@ -37,6 +41,9 @@ public:
         // A drag belongs to the knob only when its mouse-down reached the framework slider, so a drag
         // on an inactive knob can never move it, and a knob made inactive mid-drag still ends its gesture.
         bool dragStarted = false;
+        // The modes whose row of `frames` is loaded: a knob loads mode 0 for its size and every other
+        // mode when it first shows it.
+        std::array<bool, Skins::numModes> loadedModes {};
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SliderInternal)
     };

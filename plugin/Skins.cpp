@@ -130,7 +130,7 @@ void decodeAll (std::vector<Picture>& pictures)
             pictures[p].image = juce::ImageFileFormat::loadFrom (pictures[p].data.getData(), pictures[p].data.getSize());
     };
 
-    constexpr size_t picturesPerWorker = 32;
+    constexpr size_t picturesPerWorker = 16;
     const size_t workers =
         std::min<size_t> ({ (size_t)std::max (1u, std::thread::hardware_concurrency()), pictures.size() / picturesPerWorker, 8 });
     if (workers < 2)
@@ -159,12 +159,14 @@ void decodeAll (std::vector<Picture>& pictures)
         t.join();
 }
 
-// Looks every picture up, picture by picture across the modes; true when all were cached.
-template <size_t N> bool lookUp (std::array<std::array<juce::Image, N>, Skins::numModes>& table, CodeFunction code)
+// Looks the pictures of the given modes up, picture by picture across the modes; true when all
+// were cached.
+template <size_t N>
+bool lookUp (std::array<std::array<juce::Image, N>, Skins::numModes>& table, CodeFunction code, const std::vector<int>& modes)
 {
     bool complete = true;
     for (int k = 0; k < (int)N; ++k)
-        for (int m = 0; m < Skins::numModes; ++m)
+        for (int m : modes)
         {
             auto& entry = table[(size_t)m][(size_t)k];
             entry = juce::ImageCache::getFromHashCode (code (m, k));
@@ -173,23 +175,27 @@ template <size_t N> bool lookUp (std::array<std::array<juce::Image, N>, Skins::n
     return complete;
 }
 
-// On any miss every picture of the control is decoded again: a picture goes to the entry its
+// On any miss every picture of the given modes is decoded again: a picture goes to the entry its
 // number names, and the entry at the element's position is cached (one and the same in our
 // documents). A picture that does not decode leaves an empty entry and is not cached.
 template <size_t N>
-void load (std::array<std::array<juce::Image, N>, Skins::numModes>& table, CodeFunction code, const Skins::DocumentSource& documents)
+void load (std::array<std::array<juce::Image, N>, Skins::numModes>& table,
+           CodeFunction code,
+           const Skins::DocumentSource& documents,
+           const std::vector<int>& modes)
 {
-    if (lookUp (table, code))
+    if (lookUp (table, code, modes))
         return;
 
-    std::array<juce::String, Skins::numModes> texts;
-    for (int m = 0; m < Skins::numModes; ++m)
-        texts[(size_t)m] = documents (m);
+    std::vector<juce::String> texts;
+    for (int m : modes)
+        texts.push_back (documents (m));
 
     std::vector<Picture> pictures;
-    pictures.reserve (Skins::numModes * N);
-    for (int m = 0; m < Skins::numModes; ++m)
-        collectPictures (texts[(size_t)m], m, (int)N, pictures);
+    pictures.reserve (modes.size() * N);
+    for (size_t i = 0; i < modes.size(); ++i)
+        collectPictures (texts[i], modes[i], (int)N, pictures);
+    texts.clear();
 
     decodeAll (pictures);
     for (auto& p : pictures)
@@ -199,6 +205,8 @@ void load (std::array<std::array<juce::Image, N>, Skins::numModes>& table, CodeF
         juce::ImageCache::addImageToCache (row[(size_t)p.position], code (p.mode, p.position));
     }
 }
+
+const std::vector<int> allModes { 0, 1, 2 };
 
 juce::int64 buttonCode (int mode, int image)
 {
@@ -257,10 +265,22 @@ void loadKnobSkin (KnobSkin& skin)
 
 void loadButtonSkin (ButtonSkin& skin, const Skins::DocumentSource& documents)
 {
-    load (skin, buttonCode, documents);
+    load (skin, buttonCode, documents, allModes);
 }
 
 void loadKnobSkin (KnobSkin& skin, const Skins::DocumentSource& documents)
 {
-    load (skin, knobCode, documents);
+    for (int mode : allModes)
+        loadKnobSkinMode (skin, mode, documents);
+}
+
+void loadKnobSkinMode (KnobSkin& skin, int mode)
+{
+    loadKnobSkinMode (skin, mode, Skins::embeddedKnobDocument);
+}
+
+void loadKnobSkinMode (KnobSkin& skin, int mode, const Skins::DocumentSource& documents)
+{
+    if (juce::isPositiveAndBelow (mode, Skins::numModes))
+        load (skin, knobCode, documents, { mode });
 }

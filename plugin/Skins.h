@@ -45,11 +45,18 @@ juce::Image knobShadow();
 using ButtonSkin = std::array<std::array<juce::Image, Skins::numButtonImages>, Skins::numModes>;
 using KnobSkin = std::array<std::array<juce::Image, Skins::numKnobFrames>, Skins::numModes>;
 
-// Fill a control's table from the image cache; on any miss all of the control's pictures are
-// decoded again from the documents and added to the cache for the controls that follow.
+// Fill a control's table from the image cache; on any miss the pictures are decoded again from the
+// documents and added to the cache for the controls that follow. A button decodes all three modes
+// on any miss; a knob decodes each mode on its own, since one mode's strip alone is 151 pictures.
 void loadButtonSkin (ButtonSkin& skin);
 void loadKnobSkin (KnobSkin& skin);
+
+// One mode's row of a knob table, decoding only that mode's document on a miss; a mode outside
+// 0..2 loads nothing. Knobs load a mode when they first show it, so a window decodes only the
+// modes it shows.
+void loadKnobSkinMode (KnobSkin& skin, int mode);
 
 // The same, reading the documents from the given source instead of the embedded ones.
 void loadButtonSkin (ButtonSkin& skin, const Skins::DocumentSource& documents);
 void loadKnobSkin (KnobSkin& skin, const Skins::DocumentSource& documents);
+void loadKnobSkinMode (KnobSkin& skin, int mode, const Skins::DocumentSource& documents);

@@ -7,6 +7,7 @@
 #include "plugin/PluginEditor.h"
 #include "plugin/SidechainView.h"
 #include "plugin/SmallView.h"
+#include "support/ComponentImages.h"
 #include "support/MessageLoop.h"
 #include "support/ViewImages.h"
 
@@ -81,4 +82,32 @@ TEST (EditorViews, WindowImagesForALookByEye)
         pumpPending();
         tarnel::test::writeViewImage (*editor, "window-view-type-" + juce::String (viewType));
     }
+}
+
+TEST (EditorViews, FirstWindowDecodesTheKnobsOfTheModesItShowsAndAModeChosenLaterWhenItShows)
+{
+    const auto cached = [] (int mode) { return juce::ImageCache::getFromHashCode (Skins::knobCacheCode (mode, 0)).isValid(); };
+    juce::ImageCache::releaseUnusedImages();
+    TarnelPluginInstance instance;
+    auto& hub = instance.getTarnelParamsManager();
+    hub.applySystemValue (CHANNEL, 2.0f); // DUAL: each channel keeps its own mode
+    hub.applySystemValue (COMP_MODE_2, 1.0f);
+    auto editor = openEditor (instance);
+    pumpPending();
+    tarnel::test::render (*editor);
+    EXPECT_TRUE (cached (0));
+    EXPECT_TRUE (cached (1));
+    EXPECT_FALSE (cached (2));
+
+    hub.applySystemValue (COMP_MODE_1, 2.0f);
+    pumpPending();
+    auto& knob = editor->getFullView (0).row.thresholdKnob;
+    const auto shown = tarnel::test::render (knob.slider);
+    KnobSkin reference;
+    loadKnobSkin (reference);
+    const auto& expected = reference[2][(size_t)knob.slider.getFrameIndex()];
+    ASSERT_EQ (shown.getBounds(), expected.getBounds());
+    for (int y = 0; y < shown.getHeight(); ++y)
+        for (int x = 0; x < shown.getWidth(); ++x)
+            ASSERT_EQ (shown.getPixelAt (x, y).getARGB(), expected.getPixelAt (x, y).getARGB()) << x << ", " << y;
 }

@@ -109,12 +109,33 @@ TEST (Knob, DrawsTheFrameOfItsModeUnscaled)
     for (int mode = 0; mode < 3; ++mode)
     {
         knob.compMode = mode;
-        EXPECT_TRUE (sameImage (render (knob.slider), knob.slider.frames[(size_t)mode][112])) << "mode " << mode;
+        EXPECT_TRUE (sameImage (render (knob.slider), knob.slider.getFrame (mode, 112))) << "mode " << mode;
     }
 
     knob.compMode = 3;
     const auto outside = render (knob.slider);
     EXPECT_EQ (outside.getPixelAt (outside.getWidth() / 2, outside.getHeight() / 2).getAlpha(), 0);
+}
+
+TEST (Knob, DecodesTheStripOfAModeOnlyWhenItFirstShowsIt)
+{
+    const auto cached = [] (int mode) { return ImageCache::getFromHashCode (Skins::knobCacheCode (mode, 0)).isValid(); };
+    ImageCache::releaseUnusedImages();
+    Knob knob ("K");
+    knob.setRange (-35.0f, 5.0f, 0.1f);
+    knob.slider.setValue (-5.0, dontSendNotification);
+    render (knob.slider);
+    EXPECT_TRUE (cached (0));
+    EXPECT_FALSE (cached (1));
+    EXPECT_FALSE (cached (2));
+
+    knob.compMode = 2;
+    const auto shown = render (knob.slider);
+    EXPECT_FALSE (cached (1));
+    KnobSkin reference;
+    loadKnobSkin (reference);
+    EXPECT_TRUE (sameImage (shown, reference[2][112]));
+    EXPECT_EQ (knob.slider.getFrame (2, 112).getPixelData(), reference[2][112].getPixelData());
 }
 
 TEST (Knob, InactiveKnobShowsItsFrameAtHalfOpacityAndNoShadow)

@@ -3,6 +3,7 @@
 #include "plugin/Skins.h"
 
 #include <set>
+#include <vector>
 
 namespace
 {
@@ -193,6 +194,60 @@ TEST_F (SkinTest, FirstControlDecodesLaterOnesShareTheCachedPixels)
     // The buttons' pictures did not get mixed up with the knobs' in the cache.
     EXPECT_EQ (firstButton[2][2].getPixelData(), juce::ImageCache::getFromHashCode (Skins::buttonCacheCode (2, 2)).getPixelData());
     EXPECT_EQ (firstKnob[2][150].getPixelData(), juce::ImageCache::getFromHashCode (Skins::knobCacheCode (2, 150)).getPixelData());
+}
+
+TEST_F (SkinTest, OneKnobModeAloneReadsOnlyItsDocumentAndCachesOnlyItsFrames)
+{
+    CountingSource docs { Skins::embeddedKnobDocument };
+    KnobSkin skin;
+    loadKnobSkinMode (skin, 1, docs.source());
+    EXPECT_EQ (docs.calls, 1);
+    for (int f = 0; f < Skins::numKnobFrames; ++f)
+    {
+        EXPECT_TRUE (skin[1][(size_t)f].isValid()) << "frame " << f;
+        EXPECT_FALSE (skin[0][(size_t)f].isValid()) << "frame " << f;
+        EXPECT_FALSE (skin[2][(size_t)f].isValid()) << "frame " << f;
+        EXPECT_EQ (juce::ImageCache::getFromHashCode (Skins::knobCacheCode (1, f)).getPixelData(), skin[1][(size_t)f].getPixelData());
+        EXPECT_FALSE (juce::ImageCache::getFromHashCode (Skins::knobCacheCode (0, f)).isValid());
+        EXPECT_FALSE (juce::ImageCache::getFromHashCode (Skins::knobCacheCode (2, f)).isValid());
+    }
+
+    // A knob showing that mode next reads nothing, and a knob asking for all modes decodes only
+    // the two that are missing.
+    KnobSkin next, all;
+    loadKnobSkinMode (next, 1, docs.source());
+    EXPECT_EQ (docs.calls, 1);
+    loadKnobSkin (all, docs.source());
+    EXPECT_EQ (docs.calls, 3);
+    EXPECT_EQ (all[1][75].getPixelData(), skin[1][75].getPixelData());
+
+    KnobSkin outside;
+    loadKnobSkinMode (outside, 3, docs.source());
+    loadKnobSkinMode (outside, -1, docs.source());
+    EXPECT_EQ (docs.calls, 3);
+}
+
+TEST_F (SkinTest, AKnobModeDecodedAloneHasTheSamePicturesAsAllModesDecodedTogether)
+{
+    std::vector<juce::Image> together; // copies of their own, so the cache can let the originals go
+    {
+        KnobSkin all;
+        loadKnobSkin (all);
+        for (const auto& row : all)
+            for (const auto& picture : row)
+                together.push_back (picture.createCopy());
+    }
+
+    for (int mode = 0; mode < Skins::numModes; ++mode)
+    {
+        juce::ImageCache::releaseUnusedImages();
+        ASSERT_FALSE (juce::ImageCache::getFromHashCode (Skins::knobCacheCode (mode, 0)).isValid());
+        KnobSkin alone;
+        loadKnobSkinMode (alone, mode);
+        for (int f = 0; f < Skins::numKnobFrames; ++f)
+            EXPECT_TRUE (samePixels (alone[(size_t)mode][(size_t)f], together[(size_t)(mode * Skins::numKnobFrames + f)]))
+                << "mode " << mode << " frame " << f;
+    }
 }
 
 TEST_F (SkinTest, OneMissingPictureMakesTheNextButtonDecodeAllAgain)
