@@ -1,6 +1,7 @@
 #include "kv_core/KvDawParameter.h"
 
 #include <cmath>
+#include <limits>
 
 namespace juce
 {
@@ -79,13 +80,27 @@ void KvDawParameter::setValue (float newValue)
 
 void KvDawParameter::handleAsyncUpdate()
 {
-    hub.setParamValue (this, index, denormalise (range, normalisedValue.load()));
+    float value = normalisedValue.load();
+    // Hosts queue values, their own writes and what the plug-in told them, and may hand them over
+    // only after a restore, reset, paste, undo or redo: the value the host held when the action
+    // overrode it is older than the action, so it gives way to the hub's value once more.
+    replacedHostValue.store (std::numeric_limits<float>::quiet_NaN());
+    if (value == overriddenHostValue.exchange (std::numeric_limits<float>::quiet_NaN()))
+    {
+        const float p = normalise (range, snap (range, hub.getParamValue (index)));
+        // A newer host write has triggered an update of its own and is left to it.
+        if (normalisedValue.compare_exchange_strong (value, p))
+            sendValueChangedMessageToListeners (p);
+        return;
+    }
+    hub.setParamValue (this, index, denormalise (range, value));
 }
 
 void KvDawParameter::paramValueChanged (int, float value)
 {
     const float p = normalise (range, snap (range, value));
-    normalisedValue.store (p);
+    if (const float held = normalisedValue.exchange (p); held != p)
+        replacedHostValue.store (held);
     setValue (p);
     sendValueChangedMessageToListeners (p);
 }
@@ -97,7 +112,14 @@ void KvDawParameter::resyncWithHub (float value, bool keepPendingHostWrite)
     // Cancelled first: a host write after this point is newer than the hub's value and may land.
     cancelPendingUpdate();
     const float p = normalise (range, snap (range, value));
-    if (normalisedValue.exchange (p) != p)
+    const float held = normalisedValue.exchange (p);
+    if (! keepPendingHostWrite)
+    {
+        // The action itself may have told the host its new values already.
+        const float replaced = replacedHostValue.exchange (std::numeric_limits<float>::quiet_NaN());
+        overriddenHostValue.store (held != p ? held : replaced);
+    }
+    if (held != p)
         sendValueChangedMessageToListeners (p);
 }
 

@@ -3,6 +3,7 @@
 #include "kv_core/KvParamsManager.h"
 
 #include <atomic>
+#include <limits>
 
 namespace juce
 {
@@ -42,8 +43,9 @@ public:
     // Makes the host read exactly the hub's value and drops a host write not yet applied: after a
     // restore, recall, reset, paste, undo or redo nothing the host wrote earlier may land, and no
     // off-grid value that the hub snapped onto the step it already held may stay with the host.
-    // With keepPendingHostWrite a host write not yet applied stays: the host already reads it, and
-    // it reaches the hub after this.
+    // The value the host held until then is not taken from the host later either.
+    // With keepPendingHostWrite (a recall) a host write not yet applied stays: the host already
+    // reads it, and it reaches the hub after this.
     void resyncWithHub (float realValue, bool keepPendingHostWrite = false);
 
     // On the message thread or with it locked: a host write still waiting for the message thread
@@ -74,6 +76,11 @@ private:
     void handleAsyncUpdate() override;
 
     std::atomic<float> normalisedValue;
+    // What the host held before the hub last changed the value, until a host write or a system
+    // action is handled; and what the host held when a system action last overrode it, until the
+    // next host write is handled. NaN stands for nothing.
+    std::atomic<float> replacedHostValue { std::numeric_limits<float>::quiet_NaN() };
+    std::atomic<float> overriddenHostValue { std::numeric_limits<float>::quiet_NaN() };
     const float normalisedDefault;
     const String name;
     const String label;

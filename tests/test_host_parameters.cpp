@@ -372,6 +372,52 @@ TEST_F (HostParameters, AHostWriteAfterASnapshotSwitchSurvivesTheRecall)
     EXPECT_EQ (dynamic_cast<TarnelParamsManager&> (hub).getSnapshotValue (3, THRESHOLD_1), -25.0f);
 }
 
+// Hosts queue values, their own writes and what the plug-in told them, and may hand them over only
+// after a restore. Here the host writes every parameter, "SNAPSHOT" and "CHANNEL" far from the
+// saved values, the plug-in answers with the snapped values and the recalled snapshot, and after
+// the restore the host hands back every value it held: none of them lands, the host reads the saved
+// values and the insert stays on the saved snapshot. A write after that lands as always.
+TEST_F (HostParameters, ValuesTheHostHeldBeforeARestoreAndHandsBackAfterItDoNotLand)
+{
+    auto& model = instance.getTarnelParamsManager();
+    MemoryBlock state;
+    instance.getStateInformation (state);
+    std::vector<float> saved;
+    for (int i = 0; i < numParams; ++i)
+        saved.push_back (param (i).getValue());
+
+    std::mt19937 random (23);
+    std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+    for (int i = 0; i < numParams; ++i)
+        param (i).setValue (unit (random));
+    param (SNAPSHOT).setValue (0.645f);
+    param (CHANNEL).setValue (1.0f);
+    tarnel::test::pumpPending();
+    ASSERT_EQ (model.getCurrentSnapshot(), 20);
+    std::vector<float> held;
+    for (int i = 0; i < numParams; ++i)
+        held.push_back (param (i).getValue());
+
+    instance.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    for (int i = 0; i < numParams; ++i)
+        param (i).setValue (held[static_cast<size_t> (i)]);
+    tarnel::test::pumpPending();
+
+    EXPECT_EQ (model.getCurrentSnapshot(), 0);
+    for (int i = 0; i < numParams; ++i)
+    {
+        EXPECT_EQ (param (i).getValue(), saved[static_cast<size_t> (i)]) << paramName[i];
+        EXPECT_EQ (hostValueOfModel (i), saved[static_cast<size_t> (i)]) << paramName[i] << " in the model";
+    }
+    MemoryBlock again;
+    instance.getStateInformation (again);
+    EXPECT_EQ (again, state);
+
+    param (THRESHOLD_1).setValue (0.25f);
+    tarnel::test::pumpPending();
+    EXPECT_EQ (hub.getParamValue (THRESHOLD_1), -25.0f);
+}
+
 TEST (HostParameterSnapping, ValuesAreSnappedToTheirStepAndRange)
 {
     struct Case

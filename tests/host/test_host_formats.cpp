@@ -352,6 +352,60 @@ TEST_P (HostFormats, EveryParameterReadsTheRestoredValueAfterARestore)
         EXPECT_NEAR (named[e.name]->getValue(), reference[e.name]->getValue(), 1.0e-5) << e.name;
 }
 
+// A host writes every parameter, "SNAPSHOT" and "CHANNEL" far from the saved values, and restores
+// a saved state in the same turn: every parameter reads the saved value as soon as the restore
+// returns and still once the plug-in's message thread and the host's own queues have run, and the
+// insert stays on the saved snapshot with the saved values. The plug-in answers the writes on its
+// own thread while the host goes on, so a few rounds give the two every chance to cross.
+TEST_P (HostFormats, HostWritesJustBeforeARestoreDoNotOutliveIt)
+{
+    for (unsigned round = 0; round < 6; ++round)
+    {
+        auto instance = host->load();
+        ASSERT_NE (instance, nullptr);
+        auto named = byName (*instance);
+        MemoryBlock state;
+        instance->getStateInformation (state);
+        std::map<String, float> saved;
+        for (const auto& e : expected)
+            saved[e.name] = named[e.name]->getValue();
+        ASSERT_EQ (saved["SNAPSHOT"], 0.0f);
+        ASSERT_EQ (saved["CHANNEL"], 0.0f);
+
+        std::mt19937 random (round);
+        std::uniform_real_distribution<float> anywhere (0.0f, 1.0f);
+        for (const auto& e : expected)
+            named[e.name]->setValue (anywhere (random));
+        named["SNAPSHOT"]->setValue (0.645f); // snapshot 20, off its step
+        named["CHANNEL"]->setValue (1.0f);
+        // One audio block, which is how LV2 carries host writes to the plug-in; no message-loop turn.
+        {
+            instance->prepareToPlay (48000.0, 256);
+            AudioBuffer<float> buffer (2, 256);
+            buffer.clear();
+            MidiBuffer midi;
+            instance->processBlock (buffer, midi);
+            instance->releaseResources();
+        }
+        instance->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+
+        // An LV2 host reads the values it keeps itself until the plug-in answers with a block.
+        if (host->keepsIndexOrder())
+        {
+            for (const auto& e : expected)
+                EXPECT_NEAR (named[e.name]->getValue(), saved[e.name], 1.0e-5) << e.name << " right after the restore, round " << round;
+        }
+
+        runBlocks (*instance, [&] { return readsAll (named, saved); });
+        runBlocks (*instance);
+        for (const auto& e : expected)
+            EXPECT_NEAR (named[e.name]->getValue(), saved[e.name], 1.0e-5) << e.name << " once both sides have run, round " << round;
+        MemoryBlock again;
+        instance->getStateInformation (again);
+        EXPECT_EQ (again, state) << "the insert is on the saved snapshot with the saved values, round " << round;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P (Formats, HostFormats, ::testing::Values ("VST3", "LV2"));
 
 int main (int argc, char** argv)
