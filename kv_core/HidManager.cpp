@@ -87,11 +87,19 @@ void HidManager::run()
                 makePass();
                 lastPass = Time::getMillisecondCounter();
             }
-            platform.runSlice (sliceMilliseconds);
+            // With no unit there is nothing to open, close or read: the thread sleeps until the
+            // platform reports a unit or stopIO wakes it, so a plug-in without its unit costs nothing.
+            platform.runSlice (hasDevices() ? sliceMilliseconds : HidPlatform::untilEvent);
         }
         closeAllDevices();
     }
     platform.close();
+}
+
+bool HidManager::hasDevices() const
+{
+    const ScopedLock sl (*registryLock);
+    return ! devices.empty();
 }
 
 void HidManager::timerCallback()

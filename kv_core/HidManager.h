@@ -16,11 +16,13 @@ namespace juce
 // goes to the unit's listeners on the HID thread, and the one reply a listener may fill is sent
 // back at once. It knows nothing about what the reports mean.
 //
-// The HID thread runs the platform in slices of at most 10 ms; at most once every 11 ms it makes a
-// pass over the units that opens those marked openRequested (listeners hear
-// hidConnectionCallback (true) before any report) and closes those marked closeRequested
+// While any unit is matched, the HID thread runs the platform in slices of at most 10 ms; at most
+// once every 11 ms it makes a pass over the units that opens those marked openRequested (listeners
+// hear hidConnectionCallback (true) before any report) and closes those marked closeRequested
 // (listeners hear false; no report follows). A unit that cannot be opened, or that declares no
-// sane report sizes, stays openRequested and is tried again in the next pass.
+// sane report sizes, stays openRequested and is tried again in the next pass. With no unit matched
+// the thread sleeps in the platform until a unit arrives or the thread is stopped; units can only
+// be marked once they have arrived, so no request waits on a sleeping thread.
 //
 // Arrivals and removals restart a 100 ms timer; when it fires, devicesChanged runs once on the
 // message thread, so a burst of changes gives one call. A removed unit leaves `devices` at once,
@@ -75,6 +77,7 @@ private:
     void deviceArrived (HidPlatform::DeviceRef device);
     void deviceRemoved (HidPlatform::DeviceRef device);
     bool removeDevicesWith (HidPlatform::DeviceRef device);
+    bool hasDevices() const;
     void makePass();
     bool openDevice (HidDevice& device);
     void closeDevice (HidDevice& device);

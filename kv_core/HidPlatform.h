@@ -46,8 +46,13 @@ public:
     // Stops matching and closes whatever is still open.
     virtual void close() = 0;
 
+    // Given to runSlice: no time limit.
+    static constexpr int untilEvent = -1;
+
     // Waits for and delivers events for at most maxMilliseconds, returning early once a callback
-    // ran or wake() was called.
+    // ran or wake() was called. With untilEvent (any negative time) it waits for as long as it
+    // takes: until an arrival, a removal, an input report or wake(). A backend that cannot be told
+    // of arrivals looks for them at its own interval then.
     virtual void runSlice (int maxMilliseconds) = 0;
 
     // Makes a running or the next slice return at once. Any thread.

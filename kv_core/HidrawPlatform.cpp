@@ -10,6 +10,7 @@
 #include <linux/hidraw.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -26,6 +27,9 @@ constexpr int maxReadsPerSlice = 64;
 
 // The kernel's limit for report descriptors; sysfs attributes are no longer.
 constexpr size_t maxDescriptorSize = HID_MAX_DESCRIPTOR_SIZE;
+
+// Without a wake-up descriptor nothing could end a wait early, so no wait is longer than this.
+constexpr int unwakeableWaitMs = 10;
 
 std::vector<uint8> readSmallFile (const File& file, size_t maxBytes)
 {
@@ -147,6 +151,70 @@ struct HidrawPlatform::Monitor
 #endif
 };
 
+// The device directory under inotify: its descriptor turns readable when an entry there was made,
+// changed or removed.
+struct HidrawPlatform::NodeWatch
+{
+    explicit NodeWatch (const File& directory)
+    {
+        fd = ::inotify_init1 (IN_NONBLOCK | IN_CLOEXEC);
+        if (fd >= 0 && ::inotify_add_watch (fd,
+                                            directory.getFullPathName().toRawUTF8(),
+                                            IN_CREATE | IN_DELETE | IN_ATTRIB | IN_MOVED_FROM | IN_MOVED_TO) < 0)
+        {
+            ::close (fd);
+            fd = -1;
+        }
+    }
+
+    ~NodeWatch()
+    {
+        if (fd >= 0)
+            ::close (fd);
+    }
+
+    NodeWatch (const NodeWatch&) = delete;
+    NodeWatch& operator= (const NodeWatch&) = delete;
+
+    // True when a hidraw node came, changed or went, or when events were lost. Once the directory
+    // itself has gone the watch has ended.
+    bool drain()
+    {
+        bool hidrawChanged = false;
+        alignas (inotify_event) char buffer[4096];
+        for (;;)
+        {
+            const auto n = ::read (fd, buffer, sizeof (buffer));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+
+            const auto filled = static_cast<size_t> (n);
+            for (size_t offset = 0; offset + sizeof (inotify_event) <= filled;)
+            {
+                inotify_event event {};
+                std::memcpy (&event, buffer + offset, sizeof (event));
+                const auto nameOffset = offset + sizeof (inotify_event);
+                if (event.len > filled - nameOffset)
+                    break;
+
+                const auto* name = buffer + nameOffset;
+                const auto nameLength = ::strnlen (name, event.len);
+                if ((event.mask & (IN_Q_OVERFLOW | IN_IGNORED)) != 0 || (nameLength >= 6 && std::strncmp (name, "hidraw", 6) == 0))
+                    hidrawChanged = true;
+                if ((event.mask & IN_IGNORED) != 0)
+                    ended = true;
+                offset = nameOffset + event.len;
+            }
+        }
+        return hidrawChanged;
+    }
+
+    int fd = -1;
+    bool ended = false;
+};
+
 HidrawPlatform::HidrawPlatform()
     : HidrawPlatform (Options {})
 {
@@ -212,6 +280,12 @@ bool HidrawPlatform::open (uint16 vendorId, uint16 productId, DeviceCallback arr
         if (monitor->getFd() < 0)
             monitor.reset();
     }
+    if (monitor == nullptr && options.watchDeviceDirectory)
+    {
+        nodeWatch = std::make_unique<NodeWatch> (options.deviceDirectory);
+        if (nodeWatch->fd < 0)
+            nodeWatch.reset();
+    }
 
     matching = true;
     rescanDue = true;
@@ -227,6 +301,7 @@ void HidrawPlatform::close()
     vanished.clear();
     pendingEvents.clear();
     monitor.reset();
+    nodeWatch.reset();
     matching = false;
 }
 
@@ -241,20 +316,22 @@ void HidrawPlatform::runSlice (int maxMilliseconds)
         return ! events.empty();
     };
 
-    auto timeout = jmax (0, maxMilliseconds);
-    if (matching && monitor == nullptr)
-    {
-        const auto sinceRescan = static_cast<int> (millisecondsNow() - lastRescan);
-        if (sinceRescan >= options.rescanIntervalMs)
-            rescanDue = true;
-        else
-            timeout = jmin (timeout, options.rescanIntervalMs - sinceRescan);
-    }
+    // Nothing tells of arrivals: the tree is read at the rescan interval.
+    const bool rescansByTime = matching && monitor == nullptr && nodeWatch == nullptr;
+    if (rescansByTime && static_cast<int> (millisecondsNow() - lastRescan) >= options.rescanIntervalMs)
+        rescanDue = true;
 
     if (matching && rescanDue)
         rescanTree();
     if (deliverPending())
         return;
+
+    auto timeout = maxMilliseconds < 0 ? (wakeFd >= 0 ? -1 : unwakeableWaitMs) : maxMilliseconds;
+    if (rescansByTime)
+    {
+        const auto untilRescan = jmax (0, options.rescanIntervalMs - static_cast<int> (millisecondsNow() - lastRescan));
+        timeout = timeout < 0 ? untilRescan : jmin (timeout, untilRescan);
+    }
 
     std::vector<pollfd> fds;
     std::vector<DeviceRef> polledDevices;
@@ -263,6 +340,9 @@ void HidrawPlatform::runSlice (int maxMilliseconds)
     const auto monitorIndex = fds.size();
     if (monitor != nullptr)
         fds.push_back ({ monitor->getFd(), POLLIN, 0 });
+    const auto nodeWatchIndex = fds.size();
+    if (nodeWatch != nullptr)
+        fds.push_back ({ nodeWatch->fd, POLLIN, 0 });
     const auto firstDeviceIndex = fds.size();
     for (auto& device : devices)
     {
@@ -281,6 +361,14 @@ void HidrawPlatform::runSlice (int maxMilliseconds)
 
     if (monitor != nullptr && fds[monitorIndex].revents != 0 && monitor->drain())
         rescanTree();
+
+    if (nodeWatch != nullptr && fds[nodeWatchIndex].revents != 0)
+    {
+        if (nodeWatch->drain())
+            rescanTree();
+        if (nodeWatch->ended)
+            nodeWatch.reset();
+    }
 
     for (size_t i = 0; i < polledDevices.size(); ++i)
     {

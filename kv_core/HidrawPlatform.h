@@ -11,14 +11,17 @@ namespace juce
 //
 // Devices are found in sysfs: every class/hidraw/hidrawN whose HID parent's HID_ID carries the
 // wanted vendor and product id, with its node hidrawN in the device directory. The tree is read at
-// open and again whenever the udev monitor reports a hidraw device coming or going (or, without a
-// monitor, every rescan interval); devices present at open arrive too. A device is known by its
-// node and the HID parent's path, so a node number reused after a replug gives a new reference. A
-// read error of ENODEV or EIO, or a hang-up, counts as the device's removal, once.
+// open and again whenever the udev monitor reports a hidraw device coming or going; without a
+// monitor, whenever a hidraw node appears, changes or goes in the device directory (inotify, as the
+// kernel makes the node after the sysfs entries), and only where that cannot be watched either,
+// every rescan interval. Devices present at open arrive too. A device is known by its node and the
+// HID parent's path, so a node number reused after a replug gives a new reference. A read error of
+// ENODEV or EIO, or a hang-up, counts as the device's removal, once.
 //
-// One slice is a poll over the monitor, the open devices and a wake-up descriptor, bounded by the
-// slice length. Input reports are read until EAGAIN, one report per read; output reports are
-// written as the report id byte followed by the report. Report sizes come from the device's report
+// One slice is a poll over the monitor (or the directory watch), the open devices and a wake-up
+// descriptor, bounded by the slice length; a slice without a time limit sleeps until one of them
+// is ready. Input reports are read until EAGAIN, one report per read; output reports are written
+// as the report id byte followed by the report. Report sizes come from the device's report
 // descriptor (HIDIOCGRDESC, else sysfs report_descriptor).
 class HidrawPlatform : public HidPlatform
 {
@@ -28,7 +31,8 @@ public:
         File sysfsRoot { "/sys" };
         File deviceDirectory { "/dev" };
         bool useUdevMonitor = true;
-        int rescanIntervalMs = 1000; // only without a udev monitor
+        bool watchDeviceDirectory = true; // only without a udev monitor
+        int rescanIntervalMs = 1000;      // only with neither a udev monitor nor a directory watch
         // Opens a device node; returns a descriptor or -1 with errno set.
         std::function<int (const File& node, int flags)> openNode;
     };
@@ -64,6 +68,7 @@ public:
 private:
     struct Device;
     struct Monitor;
+    struct NodeWatch;
 
     struct Found
     {
@@ -82,6 +87,7 @@ private:
 
     Options options;
     std::unique_ptr<Monitor> monitor;
+    std::unique_ptr<NodeWatch> nodeWatch;
     std::vector<std::unique_ptr<Device>> devices;
     std::vector<String> vanished; // identities removed after an I/O error, while still in the tree
     std::vector<std::pair<bool, DeviceRef>> pendingEvents;

@@ -1,5 +1,6 @@
 #include "kv_core/VirtualHidPlatform.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -30,6 +31,7 @@ void VirtualHidPlatform::attach (std::shared_ptr<SimulatedUnit> unit, uint16 ven
     port.vendorId = vendorId;
     port.productId = productId;
     ports.push_back (std::move (port));
+    wakeEvent.signal();
 }
 
 void VirtualHidPlatform::repeatArrival (const SimulatedUnit& unit)
@@ -38,6 +40,7 @@ void VirtualHidPlatform::repeatArrival (const SimulatedUnit& unit)
     for (auto& port : ports)
         if (port.unit.get() == &unit)
             port.arrivalRepeated = true;
+    wakeEvent.signal();
 }
 
 bool VirtualHidPlatform::isOpen (const SimulatedUnit& unit) const
@@ -71,6 +74,7 @@ void VirtualHidPlatform::close()
 
 void VirtualHidPlatform::runSlice (int maxMilliseconds)
 {
+    const bool unlimited = maxMilliseconds < 0;
     const auto deadline = nowMs() + maxMilliseconds;
     for (;;)
     {
@@ -81,14 +85,24 @@ void VirtualHidPlatform::runSlice (int maxMilliseconds)
         if (deliverDueReports (now))
             return;
 
-        const auto remaining = deadline - now;
-        if (remaining <= 0.0)
-            return;
-
-        double wait = remaining;
+        auto wait = std::numeric_limits<double>::infinity();
+        if (! unlimited)
+        {
+            wait = deadline - now;
+            if (wait <= 0.0)
+                return;
+        }
         {
             const std::lock_guard<std::mutex> sl (lock);
             wait = jmin (wait, millisecondsUntilNextReport (now));
+            // A unit is plugged in and out on its own front panel, which tells nobody.
+            if (hasMatchingPort())
+                wait = jmin (wait, static_cast<double> (presencePollMs));
+        }
+        if (std::isinf (wait))
+        {
+            wakeEvent.wait (-1);
+            return;
         }
         if (wakeEvent.wait (jmax (1, static_cast<int> (std::ceil (wait)))))
             return;
@@ -264,9 +278,17 @@ bool VirtualHidPlatform::deliverDueReports (double now)
     return delivered;
 }
 
+bool VirtualHidPlatform::hasMatchingPort() const
+{
+    return matching &&
+           std::any_of (ports.begin(),
+                        ports.end(),
+                        [this] (const Port& port) { return port.vendorId == matchVendorId && port.productId == matchProductId; });
+}
+
 double VirtualHidPlatform::millisecondsUntilNextReport (double now) const
 {
-    auto wait = std::numeric_limits<double>::max();
+    auto wait = std::numeric_limits<double>::infinity();
     for (auto& port : ports)
         if (port.isOpen && port.callback != nullptr)
             wait = jmin (wait, port.nextReportMs - now);

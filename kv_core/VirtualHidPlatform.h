@@ -13,12 +13,15 @@ namespace juce
 {
 // A HID bus with simulated units plugged into it. Units are attached from any thread and then
 // driven through their own front panel (turning controls, unplugging); the platform notices
-// within one slice. An open unit sends its input reports at its own report interval, timed by the
-// millisecond clock; a unit whose reports fall far behind (a stalled thread) skips ahead rather
-// than sending a burst.
+// within one slice, and a slice without a time limit looks every presencePollMs while a matching
+// unit is attached. With none attached such a slice sleeps until attach() or wake(). An open unit
+// sends its input reports at its own report interval, timed by the millisecond clock; a unit
+// whose reports fall far behind (a stalled thread) skips ahead rather than sending a burst.
 class VirtualHidPlatform : public HidPlatform
 {
 public:
+    static constexpr int presencePollMs = 10;
+
     VirtualHidPlatform();
     ~VirtualHidPlatform() override;
 
@@ -70,6 +73,7 @@ private:
 
     bool deliverPresenceChanges();
     bool deliverDueReports (double now);
+    bool hasMatchingPort() const;
     double millisecondsUntilNextReport (double now) const;
     Port* findPort (DeviceRef device);
     void forget (Port& port);

@@ -3,6 +3,7 @@
 #include "kv_core/HidManager.h"
 #include "kv_core/VirtualHidPlatform.h"
 #include "support/MessageLoop.h"
+#include "support/SliceCounting.h"
 
 #include <functional>
 #include <mutex>
@@ -551,4 +552,44 @@ TEST (HidTransportStop, AnOwningSubclassHearsTheCloseBeforeItIsDestroyed)
         ASSERT_TRUE (pumpUntil ([&] { return manager.reports.load(); }));
     }
     EXPECT_EQ (log, (std::vector<std::string> { "open", "closed", "destroyed" }));
+}
+
+namespace
+{
+using CountingVirtualPlatform = tarnel::test::SliceCounting<VirtualHidPlatform>;
+
+// The thread's slices over a stretch of the message loop; none when it sleeps through it.
+int slicesDuring (const CountingVirtualPlatform& platform, int milliseconds)
+{
+    const int before = platform.slices.load();
+    pumpFor (milliseconds);
+    return platform.slices.load() - before;
+}
+} // namespace
+
+TEST (HidTransportIdle, SleepsWithNoUnitWakesForOneAndSleepsAgainWhenItLeaves)
+{
+    auto owned = std::make_unique<CountingVirtualPlatform>();
+    auto& platform = *owned;
+    HidManager manager ("TestHidThread");
+    ASSERT_TRUE (manager.initIO (vendorId, productId, std::move (owned)));
+    ASSERT_TRUE (pumpUntil ([&] { return platform.slices.load() > 0; }));
+    EXPECT_EQ (slicesDuring (platform, 200), 0) << "no unit: the thread sleeps";
+
+    auto unit = std::make_shared<SimulatedUnit> (1);
+    platform.attach (unit, vendorId, productId);
+    ASSERT_TRUE (pumpUntil ([&] { return manager.getDevices().size() == 1; }));
+    const auto device = manager.getDevices().front();
+    RecordingListener listener;
+    device->addListener (&listener);
+    device->state = HidDevice::openRequested;
+    ASSERT_TRUE (pumpUntil ([&] { return device->state == HidDevice::open && listener.getReports() > 2; }));
+    EXPECT_EQ (platform.lastLimit.load(), HidManager::sliceMilliseconds) << "a unit present: the usual slices";
+
+    unit->unplug();
+    ASSERT_TRUE (pumpUntil ([&] { return manager.getDevices().empty() && platform.isSleeping(); }));
+    EXPECT_EQ (slicesDuring (platform, 200), 0) << "the unit gone: asleep again";
+
+    EXPECT_TRUE (manager.stopIO()) << "woken to stop";
+    EXPECT_FALSE (manager.isThreadRunning());
 }

@@ -5,6 +5,7 @@
 #include "plugin/HidManager.h"
 #include "support/ManualClock.h"
 #include "support/MessageLoop.h"
+#include "support/SliceCounting.h"
 
 #include <atomic>
 
@@ -281,4 +282,28 @@ TEST_F (RegistryTest, ListenersHearChangesOnTheMessageThreadAndMayLeaveWhileTold
     pumpPending();
     EXPECT_EQ (leaving.calls, 1) << "changes before the update collapse into one";
     EXPECT_EQ (after.calls, 0);
+}
+
+TEST_F (RegistryTest, WithNoUnitTheThreadSleepsAndAUnitThatAppearsIsProbedAndClaimed)
+{
+    auto counting = std::make_unique<tarnel::test::SliceCounting<VirtualHidPlatform>>();
+    auto& slices = counting->slices;
+    platform = counting.get();
+    registry = std::make_unique<TarnelHidManager> (std::move (counting), clock);
+    ASSERT_TRUE (pumpUntil ([&] { return slices.load() > 0; }));
+    const int asleep = slices.load();
+    pumpFor (200);
+    EXPECT_EQ (slices.load(), asleep) << "no unit: the HID thread does not wake";
+
+    Owner owner;
+    int taken = 0;
+    EXPECT_FALSE (registry->connect (&owner, 258, taken));
+    platform->attach (plug (258), TarnelHidManager::unitVendorId, TarnelHidManager::unitProductId);
+    ASSERT_TRUE (pumpUntil ([&] { return list().size() == 1 && list()[0].serial == 258 && probed (1); }));
+    ASSERT_TRUE (registry->connect (&owner, 258, taken));
+    EXPECT_TRUE (pumpUntil ([&] { return owner.opens == 1 && owner.reports > 0; }));
+    registry->disconnect (&owner);
+
+    registry.reset();
+    EXPECT_EQ (owner.closes, 1);
 }

@@ -4,6 +4,7 @@
 #include "kv_core/HidrawPlatform.h"
 #include "support/FakeHidrawTree.h"
 #include "support/MessageLoop.h"
+#include "support/SliceCounting.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 using namespace juce;
+using tarnel::test::pumpFor;
 using tarnel::test::pumpUntil;
 
 namespace
@@ -259,4 +261,62 @@ TEST (HidrawPlatform, CarriesAUnitThroughTheTransport)
     ASSERT_TRUE (pumpUntil ([&] { return manager.getDevices().empty(); }));
     EXPECT_EQ (listener.closes.load(), 1);
     manager.stopIO();
+}
+
+namespace
+{
+// Without a udev monitor, and with rescans too far apart to find anything within a test: only the
+// watch on the device directory can tell of a unit.
+HidrawPlatform::Options watchedOptions (FakeHidrawTree& tree)
+{
+    auto options = tree.options();
+    options.watchDeviceDirectory = true;
+    options.rescanIntervalMs = 3600 * 1000;
+    return options;
+}
+} // namespace
+
+TEST (HidrawPlatform, WithoutAMonitorANodeThatComesOrGoesEndsTheSlice)
+{
+    FakeHidrawTree tree;
+    HidrawPlatform platform (watchedOptions (tree));
+    Bus bus;
+    bus.open (platform);
+    platform.runSlice (10);
+    ASSERT_TRUE (bus.arrivals.empty());
+
+    tree.addDevice ("hidraw3", vendorId, productId);
+    platform.runSlice (tarnel::test::generousTimeoutMs);
+    ASSERT_EQ (bus.arrivals.size(), 1u);
+
+    tree.removeDevice ("hidraw3");
+    platform.runSlice (tarnel::test::generousTimeoutMs);
+    EXPECT_EQ (bus.removals, bus.arrivals);
+    platform.close();
+}
+
+TEST (HidrawPlatform, TheHidThreadSleepsUntilAUnitsNodeAppears)
+{
+    FakeHidrawTree tree;
+    auto owned = std::make_unique<tarnel::test::SliceCounting<HidrawPlatform>> (watchedOptions (tree));
+    auto& platform = *owned;
+    ReplyingListener listener;
+    HidManager manager ("TestHidThread");
+    ASSERT_TRUE (manager.initIO (vendorId, productId, std::move (owned)));
+    ASSERT_TRUE (pumpUntil ([&] { return platform.slices.load() > 0; }));
+    const int asleep = platform.slices.load();
+    pumpFor (200);
+    EXPECT_EQ (platform.slices.load(), asleep) << "no unit: the HID thread does not wake";
+
+    tree.addDevice ("hidraw0", vendorId, productId);
+    ASSERT_TRUE (pumpUntil ([&] { return manager.getDevices().size() == 1; }));
+    const auto device = manager.getDevices().front();
+    device->addListener (&listener);
+    device->state = HidDevice::openRequested;
+    ASSERT_TRUE (pumpUntil ([&] { return listener.opens.load() == 1 && tree.unitEnd ("hidraw0") >= 0; }));
+
+    tree.unplugUnitEnd ("hidraw0");
+    ASSERT_TRUE (pumpUntil ([&] { return manager.getDevices().empty() && platform.isSleeping(); }));
+    EXPECT_EQ (listener.closes.load(), 1);
+    EXPECT_TRUE (manager.stopIO());
 }

@@ -64,6 +64,7 @@ HidrawPlatform::Options FakeHidrawTree::options()
     o.sysfsRoot = root.getChildFile ("sys");
     o.deviceDirectory = root.getChildFile ("dev");
     o.useUdevMonitor = false;
+    o.watchDeviceDirectory = false;
     o.rescanIntervalMs = 20;
     o.openNode = [this] (const File& node, int flags) { return openNode (node, flags); };
     return o;
