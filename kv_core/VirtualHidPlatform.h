@@ -15,7 +15,7 @@ namespace juce
 // driven through their own front panel (turning controls, unplugging); the platform notices
 // within one slice. An open unit sends its input reports at its own report interval, timed by the
 // millisecond clock; a unit whose reports fall far behind (a stalled thread) skips ahead rather
-// than sending a burst.
+// than sending a burst. A simulated unit has one owner on the computer, as a real one does.
 class VirtualHidPlatform : public HidPlatform
 {
 public:
@@ -44,6 +44,10 @@ public:
     void
     registerInputReportCallback (DeviceRef device, uint8* buffer, int64 bufferSize, InputReportCallback callback, void* context) override;
     bool setReport (DeviceRef device, ReportType type, uint32 reportId, const uint8* data, int64 length) override;
+    // A file per serial in the user's runtime folder (RuntimeLockFolder): each of our binaries in a
+    // host, and each host, simulates units of its own, and the serial is what makes them one unit.
+    // None when no safe folder is found; the unit then has an owner per registry only.
+    File getOwnershipLockFile (DeviceRef device) override;
 
 private:
     struct Port
