@@ -104,14 +104,14 @@ private:
     AudioPluginInstance& insert;
 };
 
-// One of the values the plug-in saves with a session, by its name.
-var savedValue (const ValueTree& tree, const String& name)
+// One of the values the plug-in saves with a session, found by its name; invalid when missing.
+ValueTree savedEntry (const ValueTree& tree, const String& name)
 {
     for (const auto& settings : tree)
         if (settings.hasType ("SETTINGS"))
-            for (const auto& value : settings)
-                if (value["NAME"].toString() == name)
-                    return value["VALUE"];
+            for (const auto& entry : settings)
+                if (entry["NAME"].toString() == name)
+                    return entry;
     return {};
 }
 
@@ -171,19 +171,11 @@ struct Insert
         ASSERT_NE (instance, nullptr);
         SavedSession session (*instance);
         auto tree = session.read();
-        ASSERT_TRUE (tree.isValid());
-        for (auto settings : tree)
-        {
-            if (! settings.hasType ("SETTINGS"))
-                continue;
-            for (auto value : settings)
-            {
-                if (value["NAME"].toString() == "CONNECTED DEV SN")
-                    value.setProperty ("VALUE", serial, nullptr);
-                if (value["NAME"].toString() == "SHOULD BE CONNECTED")
-                    value.setProperty ("VALUE", true, nullptr);
-            }
-        }
+        auto remembered = savedEntry (tree, "CONNECTED DEV SN");
+        auto shouldConnect = savedEntry (tree, "SHOULD BE CONNECTED");
+        ASSERT_TRUE (remembered.isValid() && shouldConnect.isValid());
+        remembered.setProperty ("VALUE", serial, nullptr);
+        shouldConnect.setProperty ("VALUE", true, nullptr);
         session.write (tree);
     }
 
@@ -193,7 +185,9 @@ struct Insert
         if (instance == nullptr)
             return 0;
         const auto tree = SavedSession (*instance).read();
-        return static_cast<bool> (savedValue (tree, "IS CONNECTED")) ? static_cast<int> (savedValue (tree, "CONNECTED DEV SN")) : 0;
+        return static_cast<bool> (savedEntry (tree, "IS CONNECTED")["VALUE"])
+                   ? static_cast<int> (savedEntry (tree, "CONNECTED DEV SN")["VALUE"])
+                   : 0;
     }
 
     void close()
