@@ -10,10 +10,10 @@ namespace juce
 class RuntimeLockFolder
 {
 public:
-    // The user's runtime folder (XDG_RUNTIME_DIR) when it is an absolute path to a directory of
-    // this user's that nobody else may write to; else a folder of this user's own in the shared
-    // temporary folder, made with mode 0700 if missing and used only while it is a real directory
-    // of this user's that nobody else may enter. None when neither is safe.
+    // The user's runtime folder (XDG_RUNTIME_DIR) when it is an absolute path to a real directory
+    // of this user's that nobody else may enter; else "kv-tarnel-<uid>" in the shared temporary
+    // folder, made with mode 0700 if missing and used only on the same terms. None when neither
+    // is safe.
     static File find();
     static File find (const String& runtimeDirSetting, const File& sharedTempRoot);
 
