@@ -5,13 +5,13 @@
 namespace juce
 {
 // The claim on one unit that holds machine-wide: an exclusive advisory lock (flock) on a file that
-// stands for the unit, its device node for a real one. Every process on the computer, and every
-// copy of the transport in one process (a host holding two of our plug-in binaries), sees it, so a
-// unit has at most one owner. The kernel drops the lock when its holder releases it, closes it or
-// dies, so no owner that has gone can keep a unit.
+// stands for the unit: its device node for a real one, a file in the user's runtime folder for a
+// simulated one. Every process on the computer, and every copy of the transport in one process (a
+// host holding two of our plug-in binaries), sees it, so a unit has at most one owner. The kernel
+// drops the lock when its holder releases it, closes it or dies, so no owner that has gone can
+// keep a unit.
 //
-// A unit with no such file (an empty File, as for simulated units) is never locked: whoever uses
-// it keeps its own rule.
+// A unit with no such file (an empty File) is never locked: whoever uses it keeps its own rule.
 class HidOwnershipLock
 {
 public:

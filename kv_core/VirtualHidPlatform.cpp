@@ -1,5 +1,7 @@
 #include "kv_core/VirtualHidPlatform.h"
 
+#include "kv_core/RuntimeLockFolder.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -187,6 +189,19 @@ bool VirtualHidPlatform::setReport (DeviceRef device, ReportType type, uint32 re
     }
     unit->receiveOutputReport (reportId, data, length);
     return true;
+}
+
+File VirtualHidPlatform::getOwnershipLockFile (DeviceRef device)
+{
+    int serial = 0;
+    {
+        const std::lock_guard<std::mutex> sl (lock);
+        const auto* port = findPort (device);
+        if (port == nullptr)
+            return {};
+        serial = port->unit->getSerial();
+    }
+    return RuntimeLockFolder::createLockFile (RuntimeLockFolder::find(), "kv-tarnel-simulated-unit-" + String (serial) + ".lock");
 }
 
 bool VirtualHidPlatform::deliverPresenceChanges()

@@ -16,7 +16,8 @@ namespace juce
 // within one slice, and a slice without a time limit looks every presencePollMs while a matching
 // unit is attached. With none attached such a slice sleeps until attach() or wake(). An open unit
 // sends its input reports at its own report interval, timed by the millisecond clock; a unit
-// whose reports fall far behind (a stalled thread) skips ahead rather than sending a burst.
+// whose reports fall far behind (a stalled thread) skips ahead rather than sending a burst. A
+// simulated unit has one owner on the computer, as a real one does.
 class VirtualHidPlatform : public HidPlatform
 {
 public:
@@ -47,6 +48,10 @@ public:
     void
     registerInputReportCallback (DeviceRef device, uint8* buffer, int64 bufferSize, InputReportCallback callback, void* context) override;
     bool setReport (DeviceRef device, ReportType type, uint32 reportId, const uint8* data, int64 length) override;
+    // A file per serial in the user's runtime folder (RuntimeLockFolder): each of our binaries in a
+    // host, and each host, simulates units of its own, and the serial is what makes them one unit.
+    // None when no safe folder is found; the unit then has an owner per registry only.
+    File getOwnershipLockFile (DeviceRef device) override;
 
 private:
     struct Port

@@ -13,9 +13,9 @@
 // serial from its first main frame one unit at a time, attaches bridges to units and releases
 // them, and tells its listeners on the message thread after every change.
 //
-// A bridge's claim on a real unit also takes the unit's machine-wide lock, held until the unit is
-// released or leaves, so another host on this computer, or another of our plug-in binaries in this
-// host, cannot drive it meanwhile. A unit whose lock is held elsewhere is listed as busy and is
+// A bridge's claim on a unit, real or simulated, also takes the unit's machine-wide lock, held
+// until the unit is released or leaves, so another host on this computer, or another of our
+// plug-in binaries in this host, cannot drive it meanwhile. A unit whose lock is held elsewhere is listed as busy and is
 // neither claimed nor counted as idle; the probe still reads its serial, which only listens.
 //
 // Its lists and the units' listeners are guarded by the transport's registry lock, which the HID

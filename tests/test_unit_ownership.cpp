@@ -2,14 +2,17 @@
 
 #include "kv_core/HidOwnershipLock.h"
 #include "kv_core/HidrawPlatform.h"
+#include "kv_core/RuntimeLockFolder.h"
 #include "plugin/HidManager.h"
 #include "support/FakeHidrawTree.h"
 #include "support/MessageLoop.h"
 
 #include <atomic>
 #include <csignal>
+#include <functional>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -197,6 +200,38 @@ TEST (UnitOwnership, TwoRegistriesInOneProcessShareNoUnit)
     EXPECT_TRUE (attaches (*first, firstOwner, unitSerial));
 }
 
+// Each of our binaries in a host simulates the units the environment lists on a bus of its own; a
+// simulated unit still has one owner, as a real one has.
+TEST (UnitOwnership, TwoRegistriesInOneProcessShareNoSimulatedUnit)
+{
+    const auto makeRegistry = []
+    {
+        return std::make_unique<TarnelHidManager> (
+            HidPlatform::createFor ("258", TarnelHidManager::unitVendorId, TarnelHidManager::unitProductId));
+    };
+    Owner firstOwner, secondOwner;
+    auto first = makeRegistry();
+    auto second = makeRegistry();
+    ASSERT_TRUE (pumpUntil (
+        [&]
+        {
+            return sees (*first) && sees (*second) && statusIn (*first) == TarnelHidManager::available &&
+                   statusIn (*second) == TarnelHidManager::available;
+        }));
+
+    ASSERT_TRUE (attaches (*first, firstOwner, unitSerial));
+    expectOwnedElsewhere (*second);
+    EXPECT_TRUE (second->getConnectionList()[0].ownedElsewhere);
+
+    first->disconnect (&firstOwner);
+    ASSERT_TRUE (pumpUntil ([&] { return statusIn (*second) == TarnelHidManager::available; }));
+    ASSERT_TRUE (attaches (*second, secondOwner, 0));
+    expectOwnedElsewhere (*first);
+
+    second.reset();
+    EXPECT_TRUE (attaches (*first, firstOwner, unitSerial));
+}
+
 // Another host drives one of two units: the other is the only free one, so an insert that
 // remembers no unit takes it, as it would with a single unit plugged in.
 TEST (UnitOwnership, AUnitOwnedElsewhereDoesNotCountAsFree)
@@ -281,4 +316,113 @@ TEST (UnitOwnership, AUnitOwnedByAnotherProcessIsFreedWhenThatProcessDies)
 
     EXPECT_EQ (statusIn (*registry), TarnelHidManager::available);
     EXPECT_TRUE (attaches (*registry, owner, unitSerial));
+}
+
+namespace
+{
+// A folder of the test's own, gone with everything in it at the end; links in it are not followed.
+struct ScratchFolder
+{
+    ScratchFolder() { folder.createDirectory(); }
+    ~ScratchFolder() { folder.deleteRecursively(); }
+
+    const File folder = File::createTempFile ("runtime-lock-folder");
+};
+
+// A folder made with the given mode, whatever the process's umask.
+File makeFolder (const File& folder, mode_t mode)
+{
+    folder.createDirectory();
+    ::chmod (folder.getFullPathName().toRawUTF8(), mode);
+    return folder;
+}
+
+mode_t modeOf (const File& file)
+{
+    struct stat info
+    {
+    };
+    return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 ? (info.st_mode & 07777) : 0;
+}
+} // namespace
+
+// The lock files of simulated units go where only this user can place files: the session's runtime
+// folder when it is private, else a private folder of the user's own in the shared temporary folder.
+TEST (RuntimeLockFolder, FindsAFolderOnlyThisUserCanEnter)
+{
+    const ScratchFolder scratch;
+    const auto root = makeFolder (scratch.folder, 0700);
+    const auto privateRuntime = makeFolder (root.getChildFile ("runtime"), 0700);
+    const auto sharedRuntime = makeFolder (root.getChildFile ("shared-runtime"), 0777);
+    const auto linkedRuntime = root.getChildFile ("linked-runtime");
+    ASSERT_TRUE (privateRuntime.createSymbolicLink (linkedRuntime, true));
+    const auto ownFolderName = "kv-tarnel-" + String (static_cast<int64> (::geteuid()));
+
+    struct Case
+    {
+        const char* what;
+        String runtimeSetting;
+        std::function<void (const File& tempRoot)> prepareTempRoot;
+        bool expectRuntime;
+        bool expectOwnFolder;
+    };
+    const auto nothing = [] (const File&) {};
+    const Case cases[] = {
+        { "private runtime folder", privateRuntime.getFullPathName(), nothing, true, false },
+        { "no runtime folder set", {}, nothing, false, true },
+        { "a relative runtime folder", "runtime", nothing, false, true },
+        { "a runtime folder others may write to", sharedRuntime.getFullPathName(), nothing, false, true },
+        { "a runtime folder that is a link", linkedRuntime.getFullPathName(), nothing, false, true },
+        { "own folder already there", {}, [&] (const File& t) { makeFolder (t.getChildFile (ownFolderName), 0700); }, false, true },
+        { "a folder of that name others may enter",
+          {},
+          [&] (const File& t) { makeFolder (t.getChildFile (ownFolderName), 0755); },
+          false,
+          false },
+        { "a link planted under that name",
+          {},
+          [&] (const File& t) { privateRuntime.createSymbolicLink (t.getChildFile (ownFolderName), true); },
+          false,
+          false },
+        { "a file planted under that name", {}, [&] (const File& t) { t.getChildFile (ownFolderName).create(); }, false, false },
+    };
+
+    int caseNumber = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto tempRoot = makeFolder (root.getChildFile ("tmp" + String (caseNumber++)), 0777);
+        c.prepareTempRoot (tempRoot);
+
+        const auto found = RuntimeLockFolder::find (c.runtimeSetting, tempRoot);
+        const auto ownFolder = tempRoot.getChildFile (ownFolderName);
+        const auto expected = c.expectRuntime ? privateRuntime : (c.expectOwnFolder ? ownFolder : File());
+        EXPECT_EQ (found, expected);
+        if (c.expectOwnFolder)
+        {
+            EXPECT_EQ (modeOf (ownFolder), 0700u);
+        }
+    }
+}
+
+TEST (RuntimeLockFolder, MakesPrivateLockFilesAndFollowsNoLink)
+{
+    const ScratchFolder scratch;
+    const auto folder = makeFolder (scratch.folder, 0700);
+
+    const auto lockFile = RuntimeLockFolder::createLockFile (folder, "unit-258.lock");
+    EXPECT_EQ (lockFile, folder.getChildFile ("unit-258.lock"));
+    EXPECT_EQ (modeOf (lockFile), 0600u);
+    EXPECT_EQ (RuntimeLockFolder::createLockFile (folder, "unit-258.lock"), lockFile) << "a file already there is the same lock";
+
+    const auto target = folder.getChildFile ("elsewhere");
+    ASSERT_TRUE (target.create());
+    ASSERT_TRUE (target.createSymbolicLink (folder.getChildFile ("linked.lock"), true));
+    EXPECT_EQ (RuntimeLockFolder::createLockFile (folder, "linked.lock"), File());
+    ASSERT_TRUE (folder.getChildFile ("a-folder.lock").createDirectory());
+    EXPECT_EQ (RuntimeLockFolder::createLockFile (folder, "a-folder.lock"), File());
+
+    for (const auto* name : { "", ".", "..", "sub/unit.lock" })
+        EXPECT_EQ (RuntimeLockFolder::createLockFile (folder, name), File()) << name;
+    EXPECT_EQ (RuntimeLockFolder::createLockFile (File(), "unit-258.lock"), File());
 }

@@ -20,6 +20,9 @@ fail() {
 }
 
 work="$(mktemp -d)"
+# The simulated unit's owner is marked in the runtime folder: one of the run's own (mktemp makes it
+# 0700), so a run beside it, or the user's session, never finds the unit taken.
+export XDG_RUNTIME_DIR="$work"
 jack_pid=""
 xvfb_pid=""
 gtk_pid=""

@@ -22,6 +22,9 @@ fail() {
 # A home of its own (no settings of an earlier run, none left behind) and an X server of its own:
 # on a shared display another test's window could cover the one looked at.
 work="$(mktemp -d)"
+# The simulated unit's owner is marked in the runtime folder: one of the run's own (mktemp makes it
+# 0700), so a run beside it, or the user's session, never finds the unit taken.
+export XDG_RUNTIME_DIR="$work"
 app_pid=""
 atoms_pid=""
 xvfb_pid=""

@@ -1,3 +1,5 @@
+#include "support/PrivateRuntimeFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <juce_events/juce_events.h>
@@ -11,6 +13,9 @@ int main (int argc, char** argv)
     // Xvfb: a display that cannot exist keeps the headless tests off it. Window tests set their own.
     if (const auto* display = std::getenv ("DISPLAY"); display == nullptr || *display == 0)
         ::setenv ("DISPLAY", ":headless", 1);
+
+    // Simulated units are owned machine-wide through lock files in the runtime folder.
+    const tarnel::test::PrivateRuntimeFolder runtimeFolder;
 
     ::testing::InitGoogleTest (&argc, argv);
     juce::ScopedJuceInitialiser_GUI juce;
