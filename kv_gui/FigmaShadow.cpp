@@ -96,15 +96,29 @@ void FigmaShadow::stackBlur (uint8* pixels, int width, int height, int lineStrid
         blurLine (pixels + (ptrdiff_t)x * pixelStride, height, lineStride, r, stack);
 }
 
-void FigmaShadow::drawInnerShadowForPath (Graphics& g, const Path& path) const
+Rectangle<int> FigmaShadow::maskArea (const Path& path) const
 {
     const int k = radius + spread + 1;
     const auto bounds = path.getBounds().getSmallestIntegerContainer();
-    auto area = bounds.expanded (k).getUnion (bounds.translated (offset.x, offset.y).expanded (k));
-    area = area.getIntersection (g.getClipBounds().expanded (k));
+    return bounds.expanded (k).getUnion (bounds.translated (offset.x, offset.y).expanded (k));
+}
+
+void FigmaShadow::drawInnerShadowForPath (Graphics& g, const Path& path) const
+{
+    const int k = radius + spread + 1;
+    const auto area = maskArea (path).getIntersection (g.getClipBounds().expanded (k));
     if (area.getWidth() < 3 || area.getHeight() < 3)
         return;
 
+    const auto mask = createMask (path, area);
+    Graphics::ScopedSaveState state (g);
+    g.reduceClipRegion (path);
+    g.setColour (colour);
+    g.drawImageAt (mask, area.getX(), area.getY(), true);
+}
+
+Image FigmaShadow::createMask (const Path& path, Rectangle<int> area) const
+{
     Image mask (Image::SingleChannel, area.getWidth(), area.getHeight(), true);
     {
         const auto shift = AffineTransform::translation ((float)(offset.x - area.getX()), (float)(offset.y - area.getY()));
@@ -125,10 +139,7 @@ void FigmaShadow::drawInnerShadowForPath (Graphics& g, const Path& path) const
         Image::BitmapData data (mask, Image::BitmapData::readWrite);
         stackBlur (data.data, data.width, data.height, data.lineStride, data.pixelStride, radius);
     }
-
-    Graphics::ScopedSaveState state (g);
-    g.reduceClipRegion (path);
-    g.setColour (colour);
-    g.drawImageAt (mask, area.getX(), area.getY(), true);
+    return mask;
 }
+
 } // namespace juce

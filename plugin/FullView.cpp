@@ -280,13 +280,23 @@ void FullView::setCompMode (int mode)
     repaint();
 }
 
+void FullView::setMetersShowing (bool showing)
+{
+    metersShowing = showing;
+    if (showing)
+        for (juce::Component* c : std::initializer_list<juce::Component*> { &inputMeter, &grMeter, &outputMeter, &historyGraph })
+            c->repaint();
+}
+
 void FullView::nonAutomatableParamValueChanged (int index, juce::var value)
 {
     const auto level = static_cast<float> (static_cast<double> (value));
-    const auto store = [level] (MeterBase& meter, size_t entry)
+    const auto store = [this, level] (MeterBase& meter, size_t entry)
     {
-        meter.levels[entry].exchange (level);
-        meter.repaint();
+        if (metersShowing)
+            meter.setLevel (entry, level);
+        else
+            meter.levels[entry].exchange (level);
     };
 
     switch (index)
@@ -305,7 +315,8 @@ void FullView::nonAutomatableParamValueChanged (int index, juce::var value)
             store (grMeter, 0);
             historyGraph.grHistory.push (gainReductionRow (level));
             // Once per set of meter values: GR L comes last of the ones the graph draws.
-            historyGraph.repaint();
+            if (metersShowing)
+                historyGraph.repaint();
             break;
         case GR_R: store (grMeter, 1); break;
         case GR_ZOOM:

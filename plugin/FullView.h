@@ -33,9 +33,15 @@ public:
 
     void setCompMode (int mode);
 
+    // While the window is not on screen the meters and the graph go on taking every value but repaint
+    // nothing; whatever the window system has the window draw then shows the values held, and
+    // they are drawn once more when the window is back.
+    void setMetersShowing (bool showing);
+
     juce::Colour backgroundColour { 0xff353535 };
     const int channel;
     bool grZoom = false;
+    bool metersShowing = true;
 
     ChannelFirstRow row;
     Knob kneeKnob { "KNEE" };

@@ -161,5 +161,5 @@ void MainScreenGraph::paint (Graphics& g)
 
     Path outline;
     outline.addRectangle (getLocalBounds().toFloat());
-    innerShadow.drawInnerShadowForPath (g, outline);
+    shadowCache.draw (g, outline, innerShadow);
 }

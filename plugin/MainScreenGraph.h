@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kv_gui/FigmaShadow.h"
+#include "kv_gui/InnerShadowCache.h"
 #include "plugin/LevelHistory.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -34,6 +35,8 @@ public:
 
 private:
     juce::Path tracePath (const LevelHistory& history, float restRow, bool zoomed) const;
+
+    juce::InnerShadowCache shadowCache;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainScreenGraph)
 };

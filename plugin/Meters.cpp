@@ -38,9 +38,27 @@ MeterBase::MeterBase (float initialLevel)
     innerShadow.offset = { 0, 5 };
     innerShadow.radius = 10;
     innerShadow.spread = 0;
+    setOpaque (true);
 }
 
 MeterBase::~MeterBase() = default;
+
+Rectangle<int> MeterBase::setLevel (size_t entry, float value)
+{
+    const auto before = barArea (entry);
+    levels[entry].exchange (value);
+    const auto after = barArea (entry);
+
+    if (before == after)
+        return {};
+
+    RectangleList<int> changed (before);
+    changed.add (after);
+    changed.subtract (before.getIntersection (after));
+    const auto area = changed.getBounds();
+    repaint (area);
+    return area;
+}
 
 void MeterBase::paintMeter (Graphics& g, bool vertical)
 {
@@ -55,11 +73,14 @@ void MeterBase::paintMeter (Graphics& g, bool vertical)
             g.fillRect (Rectangle<float> (70.0f * static_cast<float> (k), 0.0f, 1.0f, 18.0f));
     }
 
-    paintBars (g);
+    setBarFill (g);
+    for (size_t c = 0; c < levels.size(); ++c)
+        if (const auto bar = barArea (c); ! bar.isEmpty())
+            g.fillRect (bar);
 
     Path outline;
     outline.addRectangle (getLocalBounds().toFloat());
-    innerShadow.drawInnerShadowForPath (g, outline);
+    shadowCache.draw (g, outline, innerShadow);
 }
 
 //==============================================================================
@@ -73,7 +94,7 @@ void VerticalGainMeter::paint (Graphics& g)
     paintMeter (g, true);
 }
 
-void VerticalGainMeter::paintBars (Graphics& g)
+void VerticalGainMeter::setBarFill (Graphics& g) const
 {
     ColourGradient fill (meterRed, 0.0f, 0.0f, meterGreen, 0.0f, 250.0f, false);
     fill.addColour (0.136, meterRed);
@@ -81,15 +102,17 @@ void VerticalGainMeter::paintBars (Graphics& g)
     fill.addColour (0.376, meterYellow);
     fill.addColour (0.38, meterGreen);
     g.setGradientFill (fill);
+}
 
-    for (int c = 0; c < 2; ++c)
-    {
-        const auto top = 35.0f - 7.5f * levelOf (levels[static_cast<size_t> (c)]);
-        const auto y = barLength (top, 250);
+Rectangle<int> VerticalGainMeter::barArea (size_t entry) const
+{
+    const auto top = 35.0f - 7.5f * levelOf (levels[entry]);
+    const auto y = barLength (top, 250);
 
-        if (y >= 0 && y < 250)
-            g.fillRect (6 * c, y, 4, 250 - y);
-    }
+    if (y < 0 || y >= 250)
+        return {};
+
+    return { 6 * static_cast<int> (entry), y, 4, 250 - y };
 }
 
 //==============================================================================
@@ -103,22 +126,24 @@ void VerticalGainReductionMeter::paint (Graphics& g)
     paintMeter (g, true);
 }
 
-void VerticalGainReductionMeter::paintBars (Graphics& g)
+void VerticalGainReductionMeter::setBarFill (Graphics& g) const
 {
     g.setColour (reductionBlue);
+}
 
-    for (int c = 0; c < 2; ++c)
-    {
-        auto length = levelOf (levels[static_cast<size_t> (c)]) * 0.1f * 15.0f;
+Rectangle<int> VerticalGainReductionMeter::barArea (size_t entry) const
+{
+    auto length = levelOf (levels[entry]) * 0.1f * 15.0f;
 
-        if (grZoom)
-            length *= 2.0f;
+    if (grZoom)
+        length *= 2.0f;
 
-        const auto height = barLength (length, getHeight());
+    const auto height = barLength (length, getHeight());
 
-        if (height > 0)
-            g.fillRect (6 * c, 5, 4, height);
-    }
+    if (height <= 0)
+        return {};
+
+    return { 6 * static_cast<int> (entry), 5, 4, height };
 }
 
 //==============================================================================
@@ -132,7 +157,7 @@ void HorizontalGainMeter::paint (Graphics& g)
     paintMeter (g, false);
 }
 
-void HorizontalGainMeter::paintBars (Graphics& g)
+void HorizontalGainMeter::setBarFill (Graphics& g) const
 {
     ColourGradient fill (meterGreen, 0.0f, 0.0f, meterRed, 560.0f, 0.0f, false);
     fill.addColour (0.625, meterGreen);
@@ -140,14 +165,16 @@ void HorizontalGainMeter::paintBars (Graphics& g)
     fill.addColour (0.875, meterYellow);
     fill.addColour (491.0 / 560.0, meterRed);
     g.setGradientFill (fill);
+}
 
-    for (int c = 0; c < 2; ++c)
-    {
-        const auto width = barLength ((levelOf (levels[static_cast<size_t> (c)]) + 28.0f) * 17.5f, getWidth());
+Rectangle<int> HorizontalGainMeter::barArea (size_t entry) const
+{
+    const auto width = barLength ((levelOf (levels[entry]) + 28.0f) * 17.5f, getWidth());
 
-        if (width > 0)
-            g.fillRect (0, 10 * c, width, 8);
-    }
+    if (width <= 0)
+        return {};
+
+    return { 0, 10 * static_cast<int> (entry), width, 8 };
 }
 
 //==============================================================================
@@ -161,20 +188,22 @@ void HorizontalGainReductionMeter::paint (Graphics& g)
     paintMeter (g, false);
 }
 
-void HorizontalGainReductionMeter::paintBars (Graphics& g)
+void HorizontalGainReductionMeter::setBarFill (Graphics& g) const
 {
     g.setColour (reductionBlue);
+}
 
-    for (int c = 0; c < 2; ++c)
-    {
-        auto length = levelOf (levels[static_cast<size_t> (c)]) * 0.1f * 35.0f;
+Rectangle<int> HorizontalGainReductionMeter::barArea (size_t entry) const
+{
+    auto length = levelOf (levels[entry]) * 0.1f * 35.0f;
 
-        if (grZoom)
-            length *= 2.0f;
+    if (grZoom)
+        length *= 2.0f;
 
-        const auto width = barLength (length, getWidth());
+    const auto width = barLength (length, getWidth());
 
-        if (width > 0)
-            g.fillRect (getWidth() - width, 10 * c, width, 8);
-    }
+    if (width <= 0)
+        return {};
+
+    return { getWidth() - width, 10 * static_cast<int> (entry), width, 8 };
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kv_gui/FigmaShadow.h"
+#include "kv_gui/InnerShadowCache.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -11,6 +12,8 @@
 // pixel scale that matches the scale texts the views paint around it. The view stores each meter value
 // into `levels` and repaints; the meters only draw what they hold. A value that is not a number draws
 // no bar, and values beyond the scale are cut at its ends.
+// A meter is opaque and repaints only the pixels a new value changes, so the panel behind it and
+// the rest of the bar are left alone while the meters move.
 class MeterBase : public juce::Component
 {
 public:
@@ -18,17 +21,27 @@ public:
 
     void resized() override {}
 
+    // Stores a meter value (entry 0 is L, 1 is R) and repaints the part of its bar that the value
+    // changes: nothing when the bar keeps its pixels. Returns the area repainted.
+    juce::Rectangle<int> setLevel (size_t entry, float value);
+
+    // The bar of an entry for the values held now, in whole pixels; empty when none is drawn.
+    virtual juce::Rectangle<int> barArea (size_t entry) const = 0;
+
     std::array<std::atomic<float>, 2> levels;
     juce::FigmaShadow innerShadow;
 
 protected:
     explicit MeterBase (float initialLevel);
 
-    // Background, scale lines and, last, the inner shadow around what paintBars draws.
+    // Background, scale lines, the bars in the fill that setBarFill chooses and, last, the inner
+    // shadow over them.
     void paintMeter (juce::Graphics& g, bool vertical);
-    virtual void paintBars (juce::Graphics& g) = 0;
+    virtual void setBarFill (juce::Graphics& g) const = 0;
 
 private:
+    juce::InnerShadowCache shadowCache;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MeterBase)
 };
 
@@ -39,8 +52,10 @@ public:
     VerticalGainMeter();
     void paint (juce::Graphics& g) override;
 
+    juce::Rectangle<int> barArea (size_t entry) const override;
+
 private:
-    void paintBars (juce::Graphics& g) override;
+    void setBarFill (juce::Graphics& g) const override;
 };
 
 // Gain reduction growing down from row 5: 15 px per 10 units, twice that with grZoom.
@@ -52,8 +67,10 @@ public:
 
     bool grZoom = false;
 
+    juce::Rectangle<int> barArea (size_t entry) const override;
+
 private:
-    void paintBars (juce::Graphics& g) override;
+    void setBarFill (juce::Graphics& g) const override;
 };
 
 // Input or output level in dB, growing right from -28 dB at x 0: 17.5 px per dB, 0 dB at x 490.
@@ -63,8 +80,10 @@ public:
     HorizontalGainMeter();
     void paint (juce::Graphics& g) override;
 
+    juce::Rectangle<int> barArea (size_t entry) const override;
+
 private:
-    void paintBars (juce::Graphics& g) override;
+    void setBarFill (juce::Graphics& g) const override;
 };
 
 // Gain reduction growing left from the right edge: 35 px per 10 units, twice that with grZoom.
@@ -76,6 +95,8 @@ public:
 
     bool grZoom = false;
 
+    juce::Rectangle<int> barArea (size_t entry) const override;
+
 private:
-    void paintBars (juce::Graphics& g) override;
+    void setBarFill (juce::Graphics& g) const override;
 };

@@ -106,10 +106,9 @@ void TarnelAudioProcessorEditor::setViewType (int type)
             view->setVisible (false);
 
     int height = menuBar->getHeight() + (snapshotBar.isVisible() ? snapshotBar.getHeight() : 0);
-    const auto show = [&height] (const ViewPair& pair)
+    const auto show = [this, &height] (const ViewPair& pair)
     {
-        for (auto* view : pair)
-            view->setVisible (true);
+        pair[static_cast<size_t> (frontChannel)]->setVisible (true);
         height += pair[0]->getHeight();
     };
 
@@ -182,10 +181,27 @@ void TarnelAudioProcessorEditor::setSelectedChannel (int channel)
 
 void TarnelAudioProcessorEditor::bringToFront (int channel)
 {
+    frontChannel = channel;
     const auto front = static_cast<size_t> (channel);
     const auto back = static_cast<size_t> (1 - channel);
     for (const auto& pair : channelViews())
+    {
         pair[back]->toBehind (pair[front]);
+        // The two views of a kind lie exactly on top of each other.
+        if (pair[back]->isVisible())
+        {
+            pair[front]->setVisible (true);
+            pair[back]->setVisible (false);
+        }
+    }
+}
+
+void TarnelAudioProcessorEditor::setMetersShowing (bool showing)
+{
+    for (auto& view : fullViews)
+        view->setMetersShowing (showing);
+    for (auto& view : smallViews)
+        view->setMetersShowing (showing);
 }
 
 void TarnelAudioProcessorEditor::selectSnapshot (int snapshot)

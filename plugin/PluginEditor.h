@@ -3,6 +3,7 @@
 #include "kv_core/KvParamsManager.h"
 #include "kv_gui/KvSharedLookAndFeel.h"
 #include "kv_gui/KvSnapshotsAnimated.h"
+#include "kv_gui/WindowShowingWatch.h"
 
 #include <array>
 #include <memory>
@@ -43,7 +44,8 @@ public:
     void setWindowScale (float factor);
     float getWindowScale() const noexcept { return scaleFactor; }
 
-    // Brings channel 0's or channel 1's views in front of the other channel's.
+    // Brings channel 0's or channel 1's views in front of the other channel's; the views behind
+    // are hidden, as nothing of them could be seen.
     void setSelectedChannel (int channel);
 
     // What the menu bar's snapshot arrows and its "Snapshot:" label do: a one-step gesture on
@@ -71,6 +73,7 @@ private:
     void nonAutomatableParamValueChanged (int index, juce::var value) override;
     void snapshotBarStateChanged();
     void bringToFront (int channel);
+    void setMetersShowing (bool showing);
     // The full, small and sidechain views, in that order.
     std::array<ViewPair, 3> channelViews() const;
     static int sanitisedViewType (int type) noexcept;
@@ -91,4 +94,6 @@ private:
 
     int viewType;
     float scaleFactor;
+    int frontChannel = 1;
+    juce::WindowShowingWatch showingWatch { *this, [this] (bool showing) { setMetersShowing (showing); } };
 };

@@ -108,12 +108,22 @@ void SmallView::setCompMode (int mode)
     repaint();
 }
 
+void SmallView::setMetersShowing (bool showing)
+{
+    metersShowing = showing;
+    if (showing)
+        for (juce::Component* c : std::initializer_list<juce::Component*> { &inputMeter, &grMeter, &outputMeter })
+            c->repaint();
+}
+
 void SmallView::nonAutomatableParamValueChanged (int index, juce::var value)
 {
-    const auto store = [level = static_cast<float> (static_cast<double> (value))] (MeterBase& meter, size_t entry)
+    const auto store = [this, level = static_cast<float> (static_cast<double> (value))] (MeterBase& meter, size_t entry)
     {
-        meter.levels[entry].exchange (level);
-        meter.repaint();
+        if (metersShowing)
+            meter.setLevel (entry, level);
+        else
+            meter.levels[entry].exchange (level);
     };
 
     switch (index)

@@ -27,6 +27,11 @@ public:
 
     void setCompMode (int mode);
 
+    // While the window is not on screen the meters go on taking every value but repaint
+    // nothing; whatever the window system has the window draw then shows the values held, and
+    // they are drawn once more when the window is back.
+    void setMetersShowing (bool showing);
+
     juce::Colour backgroundColour { 0xff353535 };
     const int channel;
 
@@ -36,6 +41,7 @@ public:
     HorizontalGainReductionMeter grMeter;
     HorizontalGainMeter outputMeter;
     bool grZoom = false;
+    bool metersShowing = true;
 
 private:
     ViewSubscriptions subscriptions;

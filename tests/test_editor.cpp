@@ -168,9 +168,11 @@ TEST (EditorShell, PanelsShownAndPlacedPerViewType)
         EXPECT_EQ (unscaledBounds (editor->getSettingsBar()), Rectangle<int> (0, c.settingsY, 1100, 70)) << where;
         for (int channel = 0; channel < 2; ++channel)
         {
-            EXPECT_EQ (editor->getSmallView (channel).isVisible(), c.small) << where;
-            EXPECT_EQ (editor->getFullView (channel).isVisible(), c.full) << where;
-            EXPECT_EQ (editor->getSidechainView (channel).isVisible(), c.sidechain) << where;
+            // Only the front channel's views are shown: the other channel's lie wholly behind them.
+            const bool front = inFront (editor->getFullView (channel), editor->getFullView (1 - channel));
+            EXPECT_EQ (editor->getSmallView (channel).isVisible(), c.small && front) << where;
+            EXPECT_EQ (editor->getFullView (channel).isVisible(), c.full && front) << where;
+            EXPECT_EQ (editor->getSidechainView (channel).isVisible(), c.sidechain && front) << where;
             // Hidden panels are laid out too.
             EXPECT_EQ (unscaledBounds (editor->getSmallView (channel)), Rectangle<int> (0, c.viewsY, 1100, 265)) << where;
             EXPECT_EQ (unscaledBounds (editor->getFullView (channel)), Rectangle<int> (0, c.viewsY, 1100, 550)) << where;
@@ -218,7 +220,13 @@ TEST (EditorShell, SelectedChannelsViewsLieInFront)
         EXPECT_EQ (one, inFront (editor->getSmallView (1), editor->getSmallView (0)));
         EXPECT_EQ (one, inFront (editor->getSidechainView (1), editor->getSidechainView (0)));
         EXPECT_TRUE (inFront (editor->getSnapshotBar(), editor->getFullView (one ? 1 : 0))) << "the snapshot bar stays in front";
-        return one ? 1 : 0;
+        // The views behind are hidden, so nothing of them is painted under the front ones.
+        const int front = one ? 1 : 0;
+        EXPECT_TRUE (editor->getFullView (front).isVisible());
+        EXPECT_TRUE (editor->getSidechainView (front).isVisible());
+        EXPECT_FALSE (editor->getFullView (1 - front).isVisible());
+        EXPECT_FALSE (editor->getSidechainView (1 - front).isVisible());
+        return front;
     };
 
     ASSERT_EQ (hub.getParamValue (CHANNEL), 0.0f) << "a new insert starts in STEREO";

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "kv_gui/FigmaShadow.h"
+#include "kv_gui/InnerShadowCache.h"
 #include "kv_gui/KvArtwork.h"
 #include "kv_gui/KvLogoComponent.h"
 #include "kv_gui/KvSharedLookAndFeel.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -192,6 +196,71 @@ TEST (InnerShadow, LargestRadiusKeepsAFullMaskFull)
     EXPECT_EQ (blurred (step, width, height, width, 300), blurred (step, width, height, width, 254));
     EXPECT_EQ (blurred (step, width, height, width, 1), blurred (step, width, height, width, 2));
     EXPECT_NE (blurred (step, width, height, width, 2), blurred (step, width, height, width, 3));
+}
+
+// The kept mask draws what a fresh one draws, whatever clip and scale it is drawn at; a new shape
+// or a new shadow gets a new mask.
+TEST (InnerShadow, TheKeptMaskDrawsWhatTheDirectPainterDraws)
+{
+    struct Case
+    {
+        const char* what;
+        float scale;
+        juce::Rectangle<int> clip;
+    };
+    const Case cases[] = {
+        { "whole", 1.0f, { 0, 0, 420, 270 } },
+        { "a strip of a repaint", 1.0f, { 30, 40, 4, 60 } },
+        { "at the default scale", 0.75f, { 0, 0, 420, 270 } },
+        { "a strip at the default scale", 0.75f, { 3, 100, 7, 33 } },
+        { "half size", 0.5f, { 100, 0, 300, 270 } },
+    };
+
+    juce::Path shape;
+    shape.addRectangle (0.0f, 0.0f, 400.0f, 250.0f);
+    juce::Path narrow;
+    narrow.addRectangle (0.0f, 0.0f, 10.0f, 250.0f);
+    juce::FigmaShadow shadow { juce::Colours::black, { 0, 5 }, 10, 0 };
+    juce::InnerShadowCache cache;
+
+    const auto paint = [] (const Case& c, const std::function<void (juce::Graphics&)>& draw)
+    {
+        juce::Image image (juce::Image::ARGB, 420, 270, true);
+        juce::Graphics g (image);
+        g.fillAll (juce::Colour (0xFF0B0B0B));
+        g.addTransform (juce::AffineTransform::scale (c.scale));
+        g.reduceClipRegion (c.clip);
+        draw (g);
+        return image;
+    };
+    // The kept mask is blended in the shadow's colour rather than filled through: a level apart
+    // at most.
+    const auto largestDifference = [] (const juce::Image& a, const juce::Image& b)
+    {
+        int largest = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+            {
+                const auto p = a.getPixelAt (x, y);
+                const auto q = b.getPixelAt (x, y);
+                largest = std::max ({ largest, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                      std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha()) });
+            }
+        return largest;
+    };
+
+    for (const auto& path : { shape, narrow })
+        for (const auto& c : cases)
+        {
+            const auto direct = paint (c, [&] (juce::Graphics& g) { shadow.drawInnerShadowForPath (g, path); });
+            const auto kept = paint (c, [&] (juce::Graphics& g) { cache.draw (g, path, shadow); });
+            EXPECT_LE (largestDifference (direct, kept), 1) << c.what << ", " << path.getBounds().getWidth() << " wide";
+        }
+
+    shadow.offset = { 0, -5 };
+    const auto direct = paint (cases[0], [&] (juce::Graphics& g) { shadow.drawInnerShadowForPath (g, shape); });
+    const auto kept = paint (cases[0], [&] (juce::Graphics& g) { cache.draw (g, shape, shadow); });
+    EXPECT_LE (largestDifference (direct, kept), 1) << "a new offset";
 }
 
 TEST (Logo, FillsItsBoundsCentredWithItsProportions)

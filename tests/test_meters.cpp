@@ -5,6 +5,7 @@
 #include "support/ComponentImages.h"
 
 #include <limits>
+#include <string>
 #include <vector>
 
 using namespace juce;
@@ -213,6 +214,68 @@ TEST (Meters, InnerShadowDarkensTheTopEdge)
 }
 
 //==============================================================================
+// A new value repaints only the pixels it changes: painting just the area it repaints over the
+// picture of the old value gives the picture of the new one, and a value that moves no pixel
+// repaints nothing.
+TEST (Meters, ANewValueRepaintsExactlyThePixelsItChanges)
+{
+    VerticalGainMeter level;
+    VerticalGainReductionMeter reduction;
+    HorizontalGainMeter wideLevel;
+    HorizontalGainReductionMeter wideReduction;
+    level.setSize (10, 250);
+    reduction.setSize (10, 250);
+    wideLevel.setSize (560, 18);
+    wideReduction.setSize (560, 18);
+
+    struct Step
+    {
+        MeterBase* meter;
+        size_t entry;
+        float from;
+        float to;
+        bool changes;
+    };
+    const Step steps[] = {
+        { &level, 0, -101.0f, 0.0f, true },    { &level, 0, 0.0f, -4.0f, true },       { &level, 1, -4.0f, 2.0f, true },
+        { &level, 1, -4.0f, -4.05f, false },   { &level, 0, 10.0f, 12.0f, false },     { &level, 0, -4.0f, notANumber, true },
+        { &reduction, 1, 0.0f, 10.0f, true },  { &reduction, 0, 30.0f, 12.0f, true }, { &reduction, 0, 10.0f, 10.5f, false },
+        { &wideLevel, 1, -28.0f, 0.0f, true }, { &wideLevel, 0, 0.0f, 0.01f, false },  { &wideLevel, 0, -3.0f, -20.0f, true },
+        { &wideReduction, 0, 10.0f, 40.0f, true }, { &wideReduction, 1, 40.0f, 10.0f, true }, { &wideReduction, 1, 0.0f, 0.1f, false },
+    };
+
+    for (const auto& s : steps)
+    {
+        const auto where = std::to_string (s.from) + " to " + std::to_string (s.to);
+        s.meter->setLevel (s.entry, s.from);
+        auto picture = render (*s.meter);
+        const auto repainted = s.meter->setLevel (s.entry, s.to);
+        EXPECT_EQ (! repainted.isEmpty(), s.changes) << where;
+        EXPECT_LT (repainted.getWidth() * repainted.getHeight(), s.meter->getWidth() * s.meter->getHeight() / 2) << where;
+        {
+            Graphics g (picture);
+            g.reduceClipRegion (repainted);
+            s.meter->paintEntireComponent (g, false);
+        }
+
+        // The framework blends the last pixel of each clipped run a level or two apart from a run
+        // that goes on, so the repainted picture may differ by that much along the area's edge.
+        const auto expected = render (*s.meter);
+        int largest = 0, differing = 0;
+        for (int y = 0; y < expected.getHeight(); ++y)
+            for (int x = 0; x < expected.getWidth(); ++x)
+            {
+                const auto a = picture.getPixelAt (x, y);
+                const auto b = expected.getPixelAt (x, y);
+                const int d = jmax (std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()), std::abs (a.getBlue() - b.getBlue()));
+                largest = jmax (largest, d);
+                differing += d > 0 ? 1 : 0;
+            }
+        EXPECT_LE (largest, 2) << where;
+        EXPECT_LE (differing, expected.getHeight()) << where;
+    }
+}
+
 TEST (LevelHistory, RingWrapsAroundOldestFirst)
 {
     LevelHistory history (250.0f);

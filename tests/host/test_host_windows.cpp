@@ -2,6 +2,7 @@
 // editor interface, while audio runs and the host automates parameters from the audio thread.
 #include "AudioCheck.h"
 #include "HostPluginWindow.h"
+#include "ImageRequestCounter.h"
 #include "PluginLoader.h"
 #include "support/EmbeddedWindows.h"
 
@@ -351,6 +352,62 @@ TEST_P (HostWindows, TheHostWindowFollowsASizePickedInTheEditorsMenu)
     const auto shown = shownWindow (window->getEditor(), rq, 4.0f / 3.0f);
     expectKnownPoints (shown, rq, 4.0f / 3.0f);
     EXPECT_EQ (audio.touchedBlocks(), 0);
+}
+
+// A host that hides a plug-in's window instead of closing it (as several do) leaves the editor in
+// place; while hidden it must cost what no window costs. With a simulated unit playing, the meters
+// make the window draw; hidden, nothing in the process draws although the meters go on moving; shown
+// again, it draws at once, the meters and the graph with the values of now.
+TEST_P (HostWindows, AHiddenWindowDrawsNothingWhileTheMetersMove)
+{
+    struct SimulatedUnit
+    {
+        SimulatedUnit() { ::setenv ("TARNEL_SIMULATED_UNITS", "258", 1); }
+        ~SimulatedUnit() { ::setenv ("TARNEL_SIMULATED_UNITS", "", 1); }
+    } unit;
+
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    AudioThread audio ({ instance.get() });
+    audio.stopAutomating();
+    auto window = openEditor (*instance);
+    ASSERT_NE (window, nullptr);
+    shownWindow (window->getEditor(), kv);
+
+    ImageRequestCounter draws;
+    ASSERT_TRUE (draws.isValid()) << "the X server records no requests";
+    // The insert attaches to the unit within a few seconds; from then on its meters move.
+    for (int i = 0; i < 100 && draws.count() < 20; ++i)
+        pumpMessages (100);
+    ASSERT_GE (draws.count(), 20) << "the window does not draw the moving meters";
+
+    // The graph's area in the window's own pixels.
+    const auto graph = window->getEditor().localAreaToGlobal (Rectangle<int> (280, 205, 295, 180));
+    const auto beforeHiding = screenshot (graph);
+
+    // The editor looks at its window a few times a second; the X server hands on what it recorded
+    // of the last frames drawn before the window went a while later.
+    window->setVisible (false);
+    pumpMessages (2500);
+    draws.reset();
+    pumpMessages (2000);
+    EXPECT_EQ (draws.count(), 0) << "the hidden window went on drawing";
+
+    draws.reset();
+    window->setVisible (true);
+    pumpMessages (100);
+    EXPECT_GT (draws.count(), 0) << "the window did not draw when shown again";
+    expectKnownPoints (shownWindow (window->getEditor(), kv), kv);
+    const auto afterShowing = screenshot (graph);
+    ASSERT_TRUE (beforeHiding.isValid() && afterShowing.isValid());
+    int changed = 0;
+    for (int y = 0; y < graph.getHeight(); ++y)
+        for (int x = 0; x < graph.getWidth(); ++x)
+            changed += beforeHiding.getPixelAt (x, y) != afterShowing.getPixelAt (x, y) ? 1 : 0;
+    EXPECT_GT (changed, 100) << "the graph still shows what it showed before the window was hidden";
+
+    window.reset();
+    pumpMessages (50);
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostWindows, ::testing::Values ("VST3", "LV2"));

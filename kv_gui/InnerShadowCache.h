@@ -1,0 +1,28 @@
+#pragma once
+
+#include "kv_gui/FigmaShadow.h"
+
+namespace juce
+{
+// Paints an inner shadow from a mask blurred once for its shape: the blur depends only on the
+// path and the shadow, not on the content under it, the clip or the scale it is drawn at, so a
+// component that repaints often draws the kept mask and blurs again only when either changes.
+// The kept mask is already in the shadow's colour, and its empty middle is left out of the drawing,
+// so a paint blends only the band along the shape's edges where the shadow lies. What it draws is
+// what FigmaShadow::drawInnerShadowForPath draws, to a level in a pixel. Message thread only.
+class InnerShadowCache
+{
+public:
+    void draw (Graphics& g, const Path& path, const FigmaShadow& shadow);
+
+private:
+    void makeMask (const Path& path, const FigmaShadow& shadow);
+
+    bool made = false;
+    Path maskPath;
+    FigmaShadow maskShadow;
+    Image shade; // the shadow's colour, its alpha the blurred mask
+    Rectangle<int> maskArea;
+    Rectangle<int> emptyMiddle; // where the mask is 0, in the path's coordinates
+};
+} // namespace juce

@@ -1,0 +1,127 @@
+#include "plugin/Main.h"
+#include "plugin/ParameterTools.h"
+#include "plugin/ParamsManager.h"
+#include "plugin/PluginEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+using namespace juce;
+using namespace ParamData;
+
+// The whole editor with its meters and history graph showing, drawn as the window system asks for
+// it, against reference images of the same scene. The references hold what the editor looked like
+// before its drawing was made cheaper; any difference left must be invisible.
+// With TARNEL_WRITE_REFERENCE_IMAGES set, the test writes the references instead of comparing.
+namespace
+{
+const File referenceFolder = File (TARNEL_TEST_SOURCE_DIR).getChildFile ("reference-images");
+
+// The meter values of one frame from the unit, moving along a fixed pattern so every history holds
+// a trace of slopes, steps and flats.
+void applyMeterFrame (TarnelParamsManager& hub, int frame)
+{
+    const auto phase = static_cast<double> (frame);
+    const auto level = -14.0 + 12.0 * std::sin (phase * 0.09) + (frame % 37 < 5 ? 6.0 : 0.0);
+    const auto reduction = 45.0 + 40.0 * std::sin (phase * 0.05);
+
+    for (int index = INPUT_PEAK_L; index <= GR_R; ++index)
+    {
+        const auto offset = static_cast<double> (index - INPUT_PEAK_L);
+        hub.setNonAutomatableParamValue (nullptr, index, index >= GR_L ? reduction + offset : level - offset);
+    }
+}
+
+struct Scene
+{
+    int mode;
+    int scalePercent;
+};
+
+String nameOf (const Scene& scene)
+{
+    return "editor-mode" + String (scene.mode) + "-scale" + String (scene.scalePercent);
+}
+
+Image drawScene (const Scene& scene)
+{
+    TarnelPluginInstance instance;
+    instance.scaleFactor = static_cast<float> (scene.scalePercent) / 100.0f;
+    auto& hub = instance.getTarnelParamsManager();
+    hub.applySystemValue (COMP_MODE_1, static_cast<float> (scene.mode));
+    hub.applySystemValue (COMP_MODE_2, static_cast<float> (scene.mode));
+
+    std::unique_ptr<AudioProcessorEditor> editor (instance.createEditor());
+
+    for (int frame = 0; frame < 230; ++frame)
+        applyMeterFrame (hub, frame);
+
+    return editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+}
+
+struct Difference
+{
+    int largest = 0;   // in levels of one channel
+    int numPixels = 0; // pixels that differ at all
+};
+
+Difference compare (const Image& a, const Image& b)
+{
+    Difference d;
+    const Image::BitmapData pa (a, Image::BitmapData::readOnly);
+    const Image::BitmapData pb (b, Image::BitmapData::readOnly);
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto ca = pa.getPixelColour (x, y);
+            const auto cb = pb.getPixelColour (x, y);
+            const int channel = jmax (std::abs (ca.getRed() - cb.getRed()),
+                                      std::abs (ca.getGreen() - cb.getGreen()),
+                                      std::abs (ca.getBlue() - cb.getBlue()),
+                                      std::abs (ca.getAlpha() - cb.getAlpha()));
+            d.largest = jmax (d.largest, channel);
+            d.numPixels += channel > 0 ? 1 : 0;
+        }
+
+    return d;
+}
+
+class EditorDrawing : public ::testing::TestWithParam<Scene>
+{
+};
+
+TEST_P (EditorDrawing, LooksAsItDidWithMetersShowing)
+{
+    const auto scene = GetParam();
+    const auto image = drawScene (scene);
+    const auto file = referenceFolder.getChildFile (nameOf (scene) + ".png");
+
+    if (SystemStats::getEnvironmentVariable ("TARNEL_WRITE_REFERENCE_IMAGES", {}).isNotEmpty())
+    {
+        referenceFolder.createDirectory();
+        file.deleteFile();
+        FileOutputStream out (file);
+        ASSERT_TRUE (out.openedOk());
+        // The editor is opaque: no alpha to keep.
+        ASSERT_TRUE (PNGImageFormat().writeImageToStream (image.convertedToFormat (Image::RGB), out));
+        return;
+    }
+
+    const auto reference = ImageFileFormat::loadFrom (file);
+    ASSERT_TRUE (reference.isValid()) << file.getFullPathName();
+    ASSERT_EQ (reference.getBounds(), image.getBounds());
+
+    const auto difference = compare (reference.convertedToFormat (Image::ARGB), image.convertedToFormat (Image::ARGB));
+    const auto area = image.getWidth() * image.getHeight();
+    EXPECT_LE (difference.largest, 2);
+    EXPECT_LE (difference.numPixels, area / 200) << "of " << area;
+}
+
+INSTANTIATE_TEST_SUITE_P (ModesAndScales,
+                          EditorDrawing,
+                          ::testing::Values (Scene { 0, 75 }, Scene { 1, 75 }, Scene { 2, 75 }, Scene { 0, 100 }, Scene { 1, 100 }, Scene { 2, 100 }),
+                          [] (const ::testing::TestParamInfo<Scene>& p) { return nameOf (p.param).replace ("-", "_").toStdString(); });
+} // namespace
