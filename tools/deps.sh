@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config juce-modules-source libudev-dev
           libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
           fonts-lato libjack-jackd2-dev xvfb x11-utils imagemagick lilv-utils jalv jackd2
-          libx11-dev xdotool)
+          libx11-dev libxtst-dev xdotool)
 
 missing=()
 for p in "${packages[@]}"; do
