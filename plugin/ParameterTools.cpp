@@ -103,71 +103,66 @@ const char* const naParamName[numNaParams] = {
     "GR ZOOM",
 };
 
+namespace
+{
 // Minimum, maximum and step are single-precision values; defaults are doubles.
-const ParamInfo paramInfo[numParams] = {
-    { Kind::choice, 0.0f, 0.0f, 0.0f, 0.0, { "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15", "16", "17", "18", "19", "20", "21", "22", "23", "24", "25", "26", "27", "28", "29", "30", "31", "32" } }, // SNAPSHOT
-    { Kind::choice, 0.0f, 0.0f, 0.0f, 0.0, { "STEREO", "M/S", "DUAL" } }, // CHANNEL
-    { Kind::onOff, 0.0f, 0.0f, 0.0f, 1.0, {} }, // ENGAGE 1
-    { Kind::choice, 0.0f, 0.0f, 0.0f, 0.0, { "OFF", "15Hz", "20Hz", "25Hz", "30Hz" } }, // HPF FREQ 1
-    { Kind::choice, 0.0f, 0.0f, 0.0f, 0.0, { "KV", "RQ", "WN" } }, // COMP MODE 1
-    { Kind::floating, -35.0f, 5.0f, 0.1f, -5.0, {} }, // THRESHOLD 1
-    { Kind::choice, 0.0f, 0.0f, 0.0f, 2.0, { "MANUAL", "1.5:1", "2:1", "4:1" } }, // RATIO STEP 1
-    { Kind::floating, 0.7f, 10.0f, 0.1f, 8.0, {} }, // RATIO FLOAT 1
-    { Kind::floating, 0.1f, 250.0f, 0.1f, 30.0, {} }, // ATTACK 1
-    { Kind::floating, 10.0f, 2000.0f, 10.0f, 250.0, {} }, // RELEASE 1
-    { Kind::onOff, 0.0f, 0.0f, 0.0f, 0.0, {} }, // AUTO REL 1
-    { Kind::floating, 0.0f, 100.0f, 1.0f, 100.0, {} }, // MIX 1
-    { Kind::floating, -5.0f, 15.0f, 0.1f, 0.0, {} }, // OUTPUT 1
-    { Kind::floating, 0.0f, 20.0f, 1.0f, 5.0, {} }, // KNEE 1
-    { Kind::onOff, 0.0f, 0.0f, 0.0f, 0.0, {} }, // RANGE ENABLE 1
-    { Kind::floating, 0.5f, 20.0f, 0.1f, 10.0, {} }, // RANGE VALUE 1
-    { Kind::choice, 0.0f, 0.0f, 0.0f, 0.0, { "OFF", "ODD", "EVEN", "ODD+EVEN" } }, // DRIVE MODE 1
-    { Kind::floating, -10.0f, 10.0f, 0.1f, -1.0, {} }, // DRIVE VALUE 1
-    { Kind::floating, 0.0f, 100.0f, 1.0f, 0.0, {} }, // THD 1
-    { Kind::floating, -8.0f, 8.0f, 0.1f, 0.0, {} }, // WIDTH 1
-    { Kind::choice, 0.0f, 0.0f, 0.0f, 0.0, { "PEAK", "RMS" } }, // SC TYPE 1
-    { Kind::choice, 0.0f, 0.0f, 0.0f, 0.0, { "FORWARD", "BACKWARD" } }, // SC FEED 1
-    { Kind::onOff, 0.0f, 0.0f, 0.0f, 0.0, {} }, // SC HW INSERT 1
-    { Kind::onOff, 0.0f, 0.0f, 0.0f, 1.0, {} }, // SC HPF ENGAGE 1
-    { Kind::floating, 1.0f, 17.0f, 1.0f, 1.0, {} }, // SC HPF FREQ 1
-    { Kind::onOff, 0.0f, 0.0f, 0.0f, 1.0, {} }, // SC MF ENGAGE 1
-    { Kind::floating, 0.0f, 250.0f, 1.0f, 125.0, {} }, // SC MF GAIN 1
-    { Kind::floating, 0.0f, 255.0f, 1.0f, 50.0, {} }, // SC MF FREQ 1
-    { Kind::floating, 1.0f, 30.0f, 1.0f, 10.0, {} }, // SC MF Q 1
-    { Kind::onOff, 0.0f, 0.0f, 0.0f, 1.0, {} }, // SC LPF ENGAGE 1
-    { Kind::floating, 2.0f, 20.0f, 1.0f, 20.0, {} }, // SC LPF FREQ 1
-    { Kind::onOff, 0.0f, 0.0f, 0.0f, 1.0, {} }, // ENGAGE 2
-    { Kind::choice, 0.0f, 0.0f, 0.0f, 0.0, { "OFF", "15Hz", "20Hz", "25Hz", "30Hz" } }, // HPF FREQ 2
-    { Kind::choice, 0.0f, 0.0f, 0.0f, 0.0, { "KV", "RQ", "WN" } }, // COMP MODE 2
-    { Kind::floating, -35.0f, 5.0f, 0.1f, -5.0, {} }, // THRESHOLD 2
-    { Kind::choice, 0.0f, 0.0f, 0.0f, 2.0, { "MANUAL", "1.5:1", "2:1", "4:1" } }, // RATIO STEP 2
-    { Kind::floating, 0.7f, 10.0f, 0.1f, 8.0, {} }, // RATIO FLOAT 2
-    { Kind::floating, 0.1f, 250.0f, 0.1f, 30.0, {} }, // ATTACK 2
-    { Kind::floating, 10.0f, 2000.0f, 10.0f, 250.0, {} }, // RELEASE 2
-    { Kind::onOff, 0.0f, 0.0f, 0.0f, 0.0, {} }, // AUTO REL 2
-    { Kind::floating, 0.0f, 100.0f, 1.0f, 100.0, {} }, // MIX 2
-    { Kind::floating, -5.0f, 15.0f, 0.1f, 0.0, {} }, // OUTPUT 2
-    { Kind::floating, 0.0f, 20.0f, 1.0f, 5.0, {} }, // KNEE 2
-    { Kind::onOff, 0.0f, 0.0f, 0.0f, 0.0, {} }, // RANGE ENABLE 2
-    { Kind::floating, 0.5f, 20.0f, 0.1f, 10.0, {} }, // RANGE VALUE 2
-    { Kind::choice, 0.0f, 0.0f, 0.0f, 0.0, { "OFF", "ODD", "EVEN", "ODD+EVEN" } }, // DRIVE MODE 2
-    { Kind::floating, -10.0f, 10.0f, 0.1f, -1.0, {} }, // DRIVE VALUE 2
-    { Kind::floating, 0.0f, 100.0f, 1.0f, 0.0, {} }, // THD 2
-    { Kind::floating, -8.0f, 8.0f, 0.1f, 0.0, {} }, // WIDTH 2
-    { Kind::choice, 0.0f, 0.0f, 0.0f, 0.0, { "PEAK", "RMS" } }, // SC TYPE 2
-    { Kind::choice, 0.0f, 0.0f, 0.0f, 0.0, { "FORWARD", "BACKWARD" } }, // SC FEED 2
-    { Kind::onOff, 0.0f, 0.0f, 0.0f, 0.0, {} }, // SC HW INSERT 2
-    { Kind::onOff, 0.0f, 0.0f, 0.0f, 1.0, {} }, // SC HPF ENGAGE 2
-    { Kind::floating, 1.0f, 17.0f, 1.0f, 1.0, {} }, // SC HPF FREQ 2
-    { Kind::onOff, 0.0f, 0.0f, 0.0f, 1.0, {} }, // SC MF ENGAGE 2
-    { Kind::floating, 0.0f, 250.0f, 1.0f, 125.0, {} }, // SC MF GAIN 2
-    { Kind::floating, 0.0f, 255.0f, 1.0f, 50.0, {} }, // SC MF FREQ 2
-    { Kind::floating, 1.0f, 30.0f, 1.0f, 10.0, {} }, // SC MF Q 2
-    { Kind::onOff, 0.0f, 0.0f, 0.0f, 1.0, {} }, // SC LPF ENGAGE 2
-    { Kind::floating, 2.0f, 20.0f, 1.0f, 20.0, {} }, // SC LPF FREQ 2
-    { Kind::onOff, 0.0f, 0.0f, 0.0f, 1.0, {} }, // THD ENABLE 1
-    { Kind::onOff, 0.0f, 0.0f, 0.0f, 1.0, {} }, // THD ENABLE 2
+constexpr ParamInfo snapshotInfo = { Kind::choice, 0.0f, 0.0f, 0.0f, 0.0, { "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15", "16", "17", "18", "19", "20", "21", "22", "23", "24", "25", "26", "27", "28", "29", "30", "31", "32" } };
+constexpr ParamInfo channelInfo = { Kind::choice, 0.0f, 0.0f, 0.0f, 0.0, { "STEREO", "M/S", "DUAL" } };
+constexpr ParamInfo thdEnableInfo = { Kind::onOff, 0.0f, 0.0f, 0.0f, 1.0, {} };
+
+// One channel's rows, ENGAGE to SC LPF FREQ: both channels have the same controls.
+constexpr ParamInfo channelRows[channelOffset] = {
+    { Kind::onOff, 0.0f, 0.0f, 0.0f, 1.0, {} }, // ENGAGE
+    { Kind::choice, 0.0f, 0.0f, 0.0f, 0.0, { "OFF", "15Hz", "20Hz", "25Hz", "30Hz" } }, // HPF FREQ
+    { Kind::choice, 0.0f, 0.0f, 0.0f, 0.0, { "KV", "RQ", "WN" } }, // COMP MODE
+    { Kind::floating, -35.0f, 5.0f, 0.1f, -5.0, {} }, // THRESHOLD
+    { Kind::choice, 0.0f, 0.0f, 0.0f, 2.0, { "MANUAL", "1.5:1", "2:1", "4:1" } }, // RATIO STEP
+    { Kind::floating, 0.7f, 10.0f, 0.1f, 8.0, {} }, // RATIO FLOAT
+    { Kind::floating, 0.1f, 250.0f, 0.1f, 30.0, {} }, // ATTACK
+    { Kind::floating, 10.0f, 2000.0f, 10.0f, 250.0, {} }, // RELEASE
+    { Kind::onOff, 0.0f, 0.0f, 0.0f, 0.0, {} }, // AUTO REL
+    { Kind::floating, 0.0f, 100.0f, 1.0f, 100.0, {} }, // MIX
+    { Kind::floating, -5.0f, 15.0f, 0.1f, 0.0, {} }, // OUTPUT
+    { Kind::floating, 0.0f, 20.0f, 1.0f, 5.0, {} }, // KNEE
+    { Kind::onOff, 0.0f, 0.0f, 0.0f, 0.0, {} }, // RANGE ENABLE
+    { Kind::floating, 0.5f, 20.0f, 0.1f, 10.0, {} }, // RANGE VALUE
+    { Kind::choice, 0.0f, 0.0f, 0.0f, 0.0, { "OFF", "ODD", "EVEN", "ODD+EVEN" } }, // DRIVE MODE
+    { Kind::floating, -10.0f, 10.0f, 0.1f, -1.0, {} }, // DRIVE VALUE
+    { Kind::floating, 0.0f, 100.0f, 1.0f, 0.0, {} }, // THD
+    { Kind::floating, -8.0f, 8.0f, 0.1f, 0.0, {} }, // WIDTH
+    { Kind::choice, 0.0f, 0.0f, 0.0f, 0.0, { "PEAK", "RMS" } }, // SC TYPE
+    { Kind::choice, 0.0f, 0.0f, 0.0f, 0.0, { "FORWARD", "BACKWARD" } }, // SC FEED
+    { Kind::onOff, 0.0f, 0.0f, 0.0f, 0.0, {} }, // SC HW INSERT
+    { Kind::onOff, 0.0f, 0.0f, 0.0f, 1.0, {} }, // SC HPF ENGAGE
+    { Kind::floating, 1.0f, 17.0f, 1.0f, 1.0, {} }, // SC HPF FREQ
+    { Kind::onOff, 0.0f, 0.0f, 0.0f, 1.0, {} }, // SC MF ENGAGE
+    { Kind::floating, 0.0f, 250.0f, 1.0f, 125.0, {} }, // SC MF GAIN
+    { Kind::floating, 0.0f, 255.0f, 1.0f, 50.0, {} }, // SC MF FREQ
+    { Kind::floating, 1.0f, 30.0f, 1.0f, 10.0, {} }, // SC MF Q
+    { Kind::onOff, 0.0f, 0.0f, 0.0f, 1.0, {} }, // SC LPF ENGAGE
+    { Kind::floating, 2.0f, 20.0f, 1.0f, 20.0, {} }, // SC LPF FREQ
 };
+
+constexpr std::array<ParamInfo, numParams> makeParamInfo()
+{
+    std::array<ParamInfo, numParams> table {};
+    table[SNAPSHOT] = snapshotInfo;
+    table[CHANNEL] = channelInfo;
+    for (int i = 0; i < channelOffset; ++i)
+    {
+        table[static_cast<std::size_t> (ENGAGE_1 + i)] = channelRows[i];
+        table[static_cast<std::size_t> (ENGAGE_2 + i)] = channelRows[i];
+    }
+    table[THD_ENABLE_1] = thdEnableInfo;
+    table[THD_ENABLE_2] = thdEnableInfo;
+    return table;
+}
+} // namespace
+
+static_assert (ENGAGE_2 == ENGAGE_1 + channelOffset && THD_ENABLE_1 == ENGAGE_2 + channelOffset
+               && THD_ENABLE_2 == numParams - 1);
+
+const std::array<ParamInfo, numParams> paramInfo = makeParamInfo();
 
 const NaParamInfo naParamInfo[numNaParams] = {
     { NaType::boolean, 0.0 }, // IS CONNECTED

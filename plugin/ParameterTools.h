@@ -147,7 +147,7 @@ struct NaParamInfo
 
 extern const char* const paramName[numParams];
 extern const char* const naParamName[numNaParams];
-extern const ParamInfo paramInfo[numParams];
+extern const std::array<ParamInfo, numParams> paramInfo;
 extern const NaParamInfo naParamInfo[numNaParams];
 
 // The linked pairs in their order: (2, 31), (3, 32) ... (30, 59), then (60, 61).
