@@ -8,7 +8,8 @@
 #     --snapshots       opens the snapshot bar with a click on "Snapshot:", as a user would
 #     --no-unit         no simulated unit
 #     --screenshot FILE saves what the display shows at the end
-#     --perf FILE       records a call-graph profile of the app over the measuring time (perf record -g)
+#     --perf FILE       records a call-graph profile of the app over the measuring time (perf record,
+#                       DWARF call graphs; read it with perf report -i FILE)
 # Build the app first (cmake --build build --target KVTarnel_Standalone).
 set -euo pipefail
 export LC_ALL=C
