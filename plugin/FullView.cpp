@@ -181,8 +181,13 @@ void FullView::resized()
 void FullView::paint (juce::Graphics& g)
 {
     g.fillAll (backgroundColour);
-    g.setColour (juce::Colours::black);
-    g.drawRect (getLocalBounds().toFloat(), 1.0f);
+    // The outline is one shape as tall and wide as the view: the meters and the graph repaint
+    // small areas of the view many times a second, and those never reach its edges.
+    if (! getLocalBounds().reduced (1).contains (g.getClipBounds()))
+    {
+        g.setColour (juce::Colours::black);
+        g.drawRect (getLocalBounds().toFloat(), 1.0f);
+    }
 
     g.setColour (juce::Colours::white);
     g.setFont (g.getCurrentFont().withHeight (15.0f));

@@ -1,6 +1,7 @@
 #include "plugin/Main.h"
 #include "plugin/ParameterTools.h"
 #include "plugin/ParamsManager.h"
+#include "plugin/FullView.h"
 #include "plugin/PluginEditor.h"
 
 #include <gtest/gtest.h>
@@ -118,6 +119,34 @@ TEST_P (EditorDrawing, LooksAsItDidWithMetersShowing)
     const auto area = image.getWidth() * image.getHeight();
     EXPECT_LE (difference.largest, 2);
     EXPECT_LE (difference.numPixels, area / 200) << "of " << area;
+}
+
+// The meters and the graph repaint small areas of the editor many times a second: what such an
+// area shows must be what the whole editor shows there, inside the view and across its edges.
+TEST (EditorDrawingInParts, AnAreaRepaintedAloneLooksAsInTheWholeEditor)
+{
+    TarnelPluginInstance instance;
+    instance.scaleFactor = 0.75f;
+    std::unique_ptr<AudioProcessorEditor> editor (instance.createEditor());
+    auto& hub = instance.getTarnelParamsManager();
+    for (int frame = 0; frame < 230; ++frame)
+        applyMeterFrame (hub, frame);
+
+    const auto whole = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+    auto& view = dynamic_cast<TarnelAudioProcessorEditor&> (*editor).getFullView (0);
+    const auto inEditor = [&] (Rectangle<int> inView) { return editor->getLocalArea (&view, inView).expanded (1); };
+
+    for (const auto area : { inEditor (view.historyGraph.getBounds()), inEditor ({ -4, 200, 12, 40 }), inEditor ({ 540, 530, 40, 30 }) })
+    {
+        Image part (Image::ARGB, editor->getWidth(), editor->getHeight(), true);
+        {
+            Graphics g (part);
+            g.reduceClipRegion (area);
+            editor->paintEntireComponent (g, true);
+        }
+        const auto difference = compare (whole.getClippedImage (area), part.getClippedImage (area));
+        EXPECT_LE (difference.largest, 2) << area.toString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (ModesAndScales,

@@ -8,6 +8,8 @@
 #     --snapshots       opens the snapshot bar with a click on "Snapshot:", as a user would
 #     --no-unit         no simulated unit
 #     --screenshot FILE saves what the display shows at the end
+#     --perf FILE       records a call-graph profile of the app over the measuring time (perf record,
+#                       DWARF call graphs; read it with perf report -i FILE)
 # Build the app first (cmake --build build --target KVTarnel_Standalone).
 set -euo pipefail
 export LC_ALL=C
@@ -20,6 +22,7 @@ units=258
 seconds=10
 settle=4
 screenshot=""
+profile=""
 
 while [ $# -gt 0 ]; do
     case "$1" in
@@ -30,6 +33,7 @@ while [ $# -gt 0 ]; do
         --settle) settle="$2"; shift 2 ;;
         --app) app="$2"; shift 2 ;;
         --screenshot) screenshot="$2"; shift 2 ;;
+        --perf) profile="$2"; shift 2 ;;
         *) echo "unknown option: $1" >&2; exit 2 ;;
     esac
 done
@@ -103,7 +107,11 @@ sleep "$settle"
 ticks() { sed 's/.*) //' "/proc/$app_pid/stat" | awk '{ print $12 + $13 }'; }
 hz="$(getconf CLK_TCK)"
 before="$(ticks)"
-sleep "$seconds"
+if [ -n "$profile" ]; then
+    perf record --call-graph dwarf,16384 -F 999 -q -o "$profile" -p "$app_pid" -- sleep "$seconds" >/dev/null 2>&1
+else
+    sleep "$seconds"
+fi
 after="$(ticks)"
 
 if [ -n "$screenshot" ]; then
