@@ -84,7 +84,7 @@ TEST (EditorViews, WindowImagesForALookByEye)
     }
 }
 
-TEST (EditorViews, FirstWindowDecodesTheKnobsOfTheModesItShowsAndAModeChosenLaterWhenItShows)
+TEST (EditorViews, FirstWindowDecodesTheKnobsOfTheModesItShowsAndAModeShownLaterWhenItShows)
 {
     const auto cached = [] (int mode) { return juce::ImageCache::getFromHashCode (Skins::knobCacheCode (mode, 0)).isValid(); };
     juce::ImageCache::releaseUnusedImages();
@@ -95,10 +95,18 @@ TEST (EditorViews, FirstWindowDecodesTheKnobsOfTheModesItShowsAndAModeChosenLate
     auto editor = openEditor (instance);
     pumpPending();
     tarnel::test::render (*editor);
+    // Channel 2's views lie hidden behind channel 1's until it is selected.
     EXPECT_TRUE (cached (0));
+    EXPECT_FALSE (cached (1));
+    EXPECT_FALSE (cached (2));
+
+    hub.setNonAutomatableParamValue (nullptr, CHANNEL_SELECTED, 1);
+    pumpPending();
+    tarnel::test::render (*editor);
     EXPECT_TRUE (cached (1));
     EXPECT_FALSE (cached (2));
 
+    hub.setNonAutomatableParamValue (nullptr, CHANNEL_SELECTED, 0);
     hub.applySystemValue (COMP_MODE_1, 2.0f);
     pumpPending();
     auto& knob = editor->getFullView (0).row.thresholdKnob;
