@@ -1,8 +1,8 @@
 #include <benchmark/benchmark.h>
 
-#include "plugin/Knob.h"
-#include "plugin/MainScreenGraph.h"
-#include "plugin/Meters.h"
+#include "plugin/controls/Knob.h"
+#include "plugin/controls/MainScreenGraph.h"
+#include "plugin/controls/Meters.h"
 
 #include <cmath>
 

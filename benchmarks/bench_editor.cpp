@@ -1,8 +1,8 @@
 #include <benchmark/benchmark.h>
 
-#include "plugin/Main.h"
-#include "plugin/ParameterTools.h"
-#include "plugin/PluginEditor.h"
+#include "plugin/core/Main.h"
+#include "plugin/core/ParameterTools.h"
+#include "plugin/editor/PluginEditor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

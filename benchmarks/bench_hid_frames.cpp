@@ -3,9 +3,9 @@
 #include "kv_core/HidAutomatableParameter.h"
 #include "kv_core/HidNonAutomatableParameter.h"
 #include "kv_core/ThreadBarierNonAutomatableParameter.h"
-#include "plugin/HidFieldMap.h"
-#include "plugin/ParameterTools.h"
-#include "plugin/ParamsManager.h"
+#include "plugin/core/ParameterTools.h"
+#include "plugin/core/ParamsManager.h"
+#include "plugin/link/HidFieldMap.h"
 
 #include <array>
 #include <memory>

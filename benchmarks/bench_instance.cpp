@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 
-#include "plugin/Main.h"
-#include "plugin/ParameterTools.h"
+#include "plugin/core/Main.h"
+#include "plugin/core/ParameterTools.h"
 
 #include <juce_events/juce_events.h>
 

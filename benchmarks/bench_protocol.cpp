@@ -1,11 +1,11 @@
 #include <benchmark/benchmark.h>
 
 #include "kv_core/SimulatedUnit.h"
-#include "plugin/HidBridge.h"
-#include "plugin/HidFieldMap.h"
-#include "plugin/Main.h"
-#include "plugin/ParameterTools.h"
-#include "plugin/ParamsManager.h"
+#include "plugin/core/Main.h"
+#include "plugin/core/ParameterTools.h"
+#include "plugin/core/ParamsManager.h"
+#include "plugin/link/HidBridge.h"
+#include "plugin/link/HidFieldMap.h"
 
 #include <algorithm>
 #include <random>

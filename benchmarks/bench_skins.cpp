@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "plugin/Skins.h"
+#include "plugin/controls/Skins.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
 #include <benchmark/benchmark.h>
 
-#include "plugin/Main.h"
-#include "plugin/ParameterTools.h"
-#include "plugin/ParamsManager.h"
+#include "plugin/core/Main.h"
+#include "plugin/core/ParameterTools.h"
+#include "plugin/core/ParamsManager.h"
 
 namespace
 {

@@ -1,10 +1,10 @@
 #include <benchmark/benchmark.h>
 
-#include "plugin/FullView.h"
-#include "plugin/Main.h"
-#include "plugin/ParameterTools.h"
-#include "plugin/ParamsManager.h"
-#include "plugin/PluginEditor.h"
+#include "plugin/core/Main.h"
+#include "plugin/core/ParameterTools.h"
+#include "plugin/core/ParamsManager.h"
+#include "plugin/editor/FullView.h"
+#include "plugin/editor/PluginEditor.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "plugin/Buttons.h"
+#include "plugin/controls/Buttons.h"
 
 using namespace juce;
 

@@ -1,4 +1,4 @@
-#include "plugin/HeaderLinkButton.h"
+#include "plugin/controls/HeaderLinkButton.h"
 
 using namespace juce;
 

@@ -1,4 +1,4 @@
-#include "plugin/HeaderPowerButton.h"
+#include "plugin/controls/HeaderPowerButton.h"
 
 #include <cmath>
 #include <cstring>

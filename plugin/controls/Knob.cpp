@@ -1,4 +1,4 @@
-#include "plugin/Knob.h"
+#include "plugin/controls/Knob.h"
 
 #include <cmath>
 #include <limits>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/Skins.h"
+#include "plugin/controls/Skins.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,4 +1,4 @@
-#include "plugin/LevelHistory.h"
+#include "plugin/controls/LevelHistory.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "plugin/MainScreenGraph.h"
+#include "plugin/controls/MainScreenGraph.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 
 #include "kv_gui/FigmaShadow.h"
 #include "kv_gui/InnerShadowCache.h"
-#include "plugin/LevelHistory.h"
+#include "plugin/controls/LevelHistory.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

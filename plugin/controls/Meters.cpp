@@ -1,4 +1,4 @@
-#include "plugin/Meters.h"
+#include "plugin/controls/Meters.h"
 
 #include <cmath>
 

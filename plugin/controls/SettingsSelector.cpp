@@ -1,4 +1,4 @@
-#include "plugin/SettingsSelector.h"
+#include "plugin/controls/SettingsSelector.h"
 
 using namespace juce;
 

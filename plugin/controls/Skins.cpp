@@ -1,4 +1,4 @@
-#include "plugin/Skins.h"
+#include "plugin/controls/Skins.h"
 
 #include "BinaryData.h"
 

@@ -1,13 +1,13 @@
-#include "plugin/Main.h"
+#include "plugin/core/Main.h"
 
 #include "kv_core/KvDawParameter.h"
-#include "plugin/HidBridge.h"
-#include "plugin/HidConnection.h"
-#include "plugin/JackMessages.h"
-#include "plugin/ParameterTools.h"
-#include "plugin/ParamsManager.h"
-#include "plugin/PluginEditor.h"
-#include "plugin/PresetFiles.h"
+#include "plugin/core/ParameterTools.h"
+#include "plugin/core/ParamsManager.h"
+#include "plugin/core/PresetFiles.h"
+#include "plugin/editor/PluginEditor.h"
+#include "plugin/link/HidBridge.h"
+#include "plugin/link/HidConnection.h"
+#include "plugin/standalone/JackMessages.h"
 
 #include <algorithm>
 #include <limits>

@@ -3,7 +3,7 @@
 #include "kv_core/CommandManager.h"
 #include "kv_core/KvMessageThreadGuard.h"
 #include "kv_core/KvPluginInstance.h"
-#include "plugin/StateFormat.h"
+#include "plugin/core/StateFormat.h"
 
 #include <optional>
 #include <vector>

@@ -1,9 +1,9 @@
-#include "plugin/ParameterLinker.h"
+#include "plugin/core/ParameterLinker.h"
 
 #include "kv_core/HidAutomatableParameter.h"
 #include "kv_core/KvDawParameter.h"
-#include "plugin/ParameterTools.h"
-#include "plugin/ParamsManager.h"
+#include "plugin/core/ParameterTools.h"
+#include "plugin/core/ParamsManager.h"
 
 #include <algorithm>
 #include <cfloat>

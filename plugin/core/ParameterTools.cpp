@@ -1,4 +1,4 @@
-#include "plugin/ParameterTools.h"
+#include "plugin/core/ParameterTools.h"
 
 namespace ParamData
 {

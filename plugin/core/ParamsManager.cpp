@@ -1,8 +1,8 @@
-#include "plugin/ParamsManager.h"
+#include "plugin/core/ParamsManager.h"
 
 #include "kv_core/KvDawParameter.h"
-#include "plugin/Main.h"
-#include "plugin/StateFormat.h"
+#include "plugin/core/Main.h"
+#include "plugin/core/StateFormat.h"
 
 using namespace juce;
 

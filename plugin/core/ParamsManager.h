@@ -2,9 +2,9 @@
 
 #include "kv_core/CommandManager.h"
 #include "kv_core/KvParamsManager.h"
-#include "plugin/ParameterLinker.h"
-#include "plugin/ParameterTools.h"
-#include "plugin/UndoManager.h"
+#include "plugin/core/ParameterLinker.h"
+#include "plugin/core/ParameterTools.h"
+#include "plugin/core/UndoManager.h"
 
 #include <array>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "plugin/PresetFiles.h"
+#include "plugin/core/PresetFiles.h"
 
-#include "plugin/StateFormat.h"
+#include "plugin/core/StateFormat.h"
 
 using namespace juce;
 

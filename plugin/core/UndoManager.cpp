@@ -1,4 +1,4 @@
-#include "plugin/UndoManager.h"
+#include "plugin/core/UndoManager.h"
 
 using namespace juce;
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "kv_core/KvParamsManager.h"
-#include "plugin/ParameterTools.h"
+#include "plugin/core/ParameterTools.h"
 
 #include <array>
 #include <functional>

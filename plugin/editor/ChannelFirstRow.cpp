@@ -1,9 +1,9 @@
-#include "plugin/ChannelFirstRow.h"
+#include "plugin/editor/ChannelFirstRow.h"
 
-#include "plugin/KnobFormatters.h"
-#include "plugin/ParameterTools.h"
-#include "plugin/ViewCaptions.h"
-#include "plugin/WidgetBinding.h"
+#include "plugin/core/ParameterTools.h"
+#include "plugin/editor/KnobFormatters.h"
+#include "plugin/editor/ViewCaptions.h"
+#include "plugin/editor/WidgetBinding.h"
 
 using namespace ParamData;
 using namespace WidgetBinding;

@@ -1,7 +1,7 @@
-#include "plugin/CompSettingsBar.h"
+#include "plugin/editor/CompSettingsBar.h"
 
-#include "plugin/ParameterTools.h"
-#include "plugin/ParamsManager.h"
+#include "plugin/core/ParameterTools.h"
+#include "plugin/core/ParamsManager.h"
 
 #include <cmath>
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "kv_core/KvParamsManager.h"
-#include "plugin/HeaderLinkButton.h"
-#include "plugin/HeaderPowerButton.h"
-#include "plugin/SettingsSelector.h"
+#include "plugin/controls/HeaderLinkButton.h"
+#include "plugin/controls/HeaderPowerButton.h"
+#include "plugin/controls/SettingsSelector.h"
 
 #include <memory>
 

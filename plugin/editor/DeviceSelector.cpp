@@ -1,4 +1,4 @@
-#include "plugin/DeviceSelector.h"
+#include "plugin/editor/DeviceSelector.h"
 
 using namespace juce;
 

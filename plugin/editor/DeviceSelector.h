@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/HidManager.h"
+#include "plugin/link/HidManager.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,10 +1,10 @@
-#include "plugin/FullView.h"
+#include "plugin/editor/FullView.h"
 
-#include "plugin/KnobFormatters.h"
-#include "plugin/ParameterTools.h"
-#include "plugin/ParamsManager.h"
-#include "plugin/ViewCaptions.h"
-#include "plugin/WidgetBinding.h"
+#include "plugin/core/ParameterTools.h"
+#include "plugin/core/ParamsManager.h"
+#include "plugin/editor/KnobFormatters.h"
+#include "plugin/editor/ViewCaptions.h"
+#include "plugin/editor/WidgetBinding.h"
 
 using namespace ParamData;
 using namespace WidgetBinding;

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "kv_gui/KvLogoComponent.h"
-#include "plugin/Buttons.h"
-#include "plugin/ChannelFirstRow.h"
-#include "plugin/Knob.h"
-#include "plugin/MainScreenGraph.h"
-#include "plugin/Meters.h"
-#include "plugin/ViewSubscriptions.h"
+#include "plugin/controls/Buttons.h"
+#include "plugin/controls/Knob.h"
+#include "plugin/controls/MainScreenGraph.h"
+#include "plugin/controls/Meters.h"
+#include "plugin/editor/ChannelFirstRow.h"
+#include "plugin/editor/ViewSubscriptions.h"
 
 class TarnelParamsManager;
 

@@ -1,4 +1,4 @@
-#include "plugin/KnobFormatters.h"
+#include "plugin/editor/KnobFormatters.h"
 
 #include <array>
 #include <cmath>

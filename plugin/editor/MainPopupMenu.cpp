@@ -1,6 +1,6 @@
-#include "plugin/MainPopupMenu.h"
+#include "plugin/editor/MainPopupMenu.h"
 
-#include "plugin/Main.h"
+#include "plugin/core/Main.h"
 
 using namespace juce;
 

@@ -1,10 +1,10 @@
-#include "plugin/MenuBar.h"
+#include "plugin/editor/MenuBar.h"
 
-#include "plugin/HidBridge.h"
-#include "plugin/Main.h"
-#include "plugin/MainPopupMenu.h"
-#include "plugin/ParameterTools.h"
-#include "plugin/ParamsManager.h"
+#include "plugin/core/Main.h"
+#include "plugin/core/ParameterTools.h"
+#include "plugin/core/ParamsManager.h"
+#include "plugin/editor/MainPopupMenu.h"
+#include "plugin/link/HidBridge.h"
 
 using namespace juce;
 

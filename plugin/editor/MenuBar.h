@@ -3,8 +3,8 @@
 #include "kv_core/CommandManager.h"
 #include "kv_core/KvParamsManager.h"
 #include "kv_gui/KvMainMenu.h"
-#include "plugin/DeviceSelector.h"
-#include "plugin/HidManager.h"
+#include "plugin/editor/DeviceSelector.h"
+#include "plugin/link/HidManager.h"
 
 #include <functional>
 

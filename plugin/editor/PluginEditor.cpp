@@ -1,13 +1,13 @@
-#include "plugin/PluginEditor.h"
+#include "plugin/editor/PluginEditor.h"
 
-#include "plugin/CompSettingsBar.h"
-#include "plugin/FullView.h"
-#include "plugin/Main.h"
-#include "plugin/MenuBar.h"
-#include "plugin/ParameterTools.h"
-#include "plugin/ParamsManager.h"
-#include "plugin/SidechainView.h"
-#include "plugin/SmallView.h"
+#include "plugin/core/Main.h"
+#include "plugin/core/ParameterTools.h"
+#include "plugin/core/ParamsManager.h"
+#include "plugin/editor/CompSettingsBar.h"
+#include "plugin/editor/FullView.h"
+#include "plugin/editor/MenuBar.h"
+#include "plugin/editor/SidechainView.h"
+#include "plugin/editor/SmallView.h"
 
 #include <cmath>
 

@@ -1,9 +1,9 @@
-#include "plugin/SidechainView.h"
+#include "plugin/editor/SidechainView.h"
 
-#include "plugin/KnobFormatters.h"
-#include "plugin/ParameterTools.h"
-#include "plugin/ParamsManager.h"
-#include "plugin/WidgetBinding.h"
+#include "plugin/core/ParameterTools.h"
+#include "plugin/core/ParamsManager.h"
+#include "plugin/editor/KnobFormatters.h"
+#include "plugin/editor/WidgetBinding.h"
 
 using namespace KnobFormatters;
 using namespace ParamData;

@@ -1,9 +1,9 @@
-#include "plugin/SmallView.h"
+#include "plugin/editor/SmallView.h"
 
-#include "plugin/KnobFormatters.h"
-#include "plugin/ParameterTools.h"
-#include "plugin/ParamsManager.h"
-#include "plugin/ViewCaptions.h"
+#include "plugin/core/ParameterTools.h"
+#include "plugin/core/ParamsManager.h"
+#include "plugin/editor/KnobFormatters.h"
+#include "plugin/editor/ViewCaptions.h"
 
 using namespace ParamData;
 

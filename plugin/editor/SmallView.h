@@ -1,9 +1,9 @@
 #pragma once
 
 #include "kv_gui/KvLogoComponent.h"
-#include "plugin/ChannelFirstRow.h"
-#include "plugin/Meters.h"
-#include "plugin/ViewSubscriptions.h"
+#include "plugin/controls/Meters.h"
+#include "plugin/editor/ChannelFirstRow.h"
+#include "plugin/editor/ViewSubscriptions.h"
 
 class TarnelParamsManager;
 

@@ -1,6 +1,6 @@
-#include "plugin/ViewBinding.h"
+#include "plugin/editor/ViewBinding.h"
 
-#include "plugin/ParameterTools.h"
+#include "plugin/core/ParameterTools.h"
 
 #include <cmath>
 

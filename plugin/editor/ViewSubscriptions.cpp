@@ -1,4 +1,4 @@
-#include "plugin/ViewSubscriptions.h"
+#include "plugin/editor/ViewSubscriptions.h"
 
 ViewSubscriptions::ViewSubscriptions (Hub& h)
     : hub (h)

@@ -1,4 +1,4 @@
-#include "plugin/WidgetBinding.h"
+#include "plugin/editor/WidgetBinding.h"
 
 namespace WidgetBinding
 {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "plugin/Buttons.h"
-#include "plugin/Knob.h"
-#include "plugin/ViewBinding.h"
+#include "plugin/controls/Buttons.h"
+#include "plugin/controls/Knob.h"
+#include "plugin/editor/ViewBinding.h"
 
 #include <array>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "plugin/HidBridge.h"
+#include "plugin/link/HidBridge.h"
 
 #include <algorithm>
 

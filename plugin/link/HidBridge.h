@@ -5,8 +5,8 @@
 #include "kv_core/HidNonAutomatableParameter.h"
 #include "kv_core/HidSyncClock.h"
 #include "kv_core/ThreadBarierNonAutomatableParameter.h"
-#include "plugin/HidFieldMap.h"
-#include "plugin/Main.h"
+#include "plugin/core/Main.h"
+#include "plugin/link/HidFieldMap.h"
 
 #include <array>
 #include <atomic>

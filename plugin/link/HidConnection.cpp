@@ -1,4 +1,4 @@
-#include "plugin/HidConnection.h"
+#include "plugin/link/HidConnection.h"
 
 using namespace juce;
 

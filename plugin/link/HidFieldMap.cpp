@@ -1,4 +1,4 @@
-#include "plugin/HidFieldMap.h"
+#include "plugin/link/HidFieldMap.h"
 
 #include "kv_core/KvDawParameter.h"
 

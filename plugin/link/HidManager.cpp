@@ -1,6 +1,6 @@
-#include "plugin/HidManager.h"
+#include "plugin/link/HidManager.h"
 
-#include "plugin/HidFieldMap.h"
+#include "plugin/link/HidFieldMap.h"
 
 #include <algorithm>
 

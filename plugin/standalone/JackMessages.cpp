@@ -1,4 +1,4 @@
-#include "plugin/JackMessages.h"
+#include "plugin/standalone/JackMessages.h"
 
 #include <dlfcn.h>
 #include <initializer_list>

@@ -2,7 +2,7 @@
 
 #include "kv_core/HidAutomatableParameter.h"
 #include "kv_core/KvDawParameter.h"
-#include "plugin/ParamsManager.h"
+#include "plugin/core/ParamsManager.h"
 #include "support/HubRecorder.h"
 #include "support/MessageLoop.h"
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "kv_core/KvDawParameter.h"
-#include "plugin/Main.h"
-#include "plugin/ParamsManager.h"
+#include "plugin/core/Main.h"
+#include "plugin/core/ParamsManager.h"
 #include "support/HubRecorder.h"
 #include "support/MessageLoop.h"
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "plugin/Main.h"
-#include "plugin/ParameterTools.h"
-#include "plugin/ParamsManager.h"
-#include "plugin/PresetFiles.h"
-#include "plugin/StateFormat.h"
+#include "plugin/core/Main.h"
+#include "plugin/core/ParameterTools.h"
+#include "plugin/core/ParamsManager.h"
+#include "plugin/core/PresetFiles.h"
+#include "plugin/core/StateFormat.h"
 
 using namespace juce;
 using namespace ParamData;

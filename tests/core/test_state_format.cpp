@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "plugin/Main.h"
-#include "plugin/ParameterTools.h"
-#include "plugin/ParamsManager.h"
-#include "plugin/StateFormat.h"
+#include "plugin/core/Main.h"
+#include "plugin/core/ParameterTools.h"
+#include "plugin/core/ParamsManager.h"
+#include "plugin/core/StateFormat.h"
 #include "support/MessageLoop.h"
 
 #include <atomic>

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "kv_core/KvDawParameter.h"
-#include "plugin/ParamsManager.h"
+#include "plugin/core/ParamsManager.h"
 #include "support/HubRecorder.h"
 #include "support/MessageLoop.h"
 

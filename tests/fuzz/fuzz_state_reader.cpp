@@ -5,9 +5,9 @@
 // hold only usable values. Crashes, hangs and huge allocations are caught by the sanitizers and by
 // libFuzzer's own limits.
 #include "kv_core/KvValueTreeReader.h"
-#include "plugin/Main.h"
-#include "plugin/ParameterTools.h"
-#include "plugin/ParamsManager.h"
+#include "plugin/core/Main.h"
+#include "plugin/core/ParameterTools.h"
+#include "plugin/core/ParamsManager.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // Writes the seed inputs of the state-reader fuzz target into the folder given as the argument:
 // the state of a new instance, a changed one, and small blocks of each form a state can take.
-#include "plugin/Main.h"
-#include "plugin/ParameterTools.h"
-#include "plugin/ParamsManager.h"
+#include "plugin/core/Main.h"
+#include "plugin/core/ParameterTools.h"
+#include "plugin/core/ParamsManager.h"
 
 #include <iostream>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "plugin/Buttons.h"
+#include "plugin/controls/Buttons.h"
 #include "support/ComponentImages.h"
 #include "support/ControlEvents.h"
 #include "support/MessageLoop.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "plugin/DeviceSelector.h"
+#include "plugin/editor/DeviceSelector.h"
 #include "support/MessageLoop.h"
 
 #include <string>

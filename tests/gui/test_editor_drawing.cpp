@@ -1,8 +1,8 @@
-#include "plugin/Main.h"
-#include "plugin/ParameterTools.h"
-#include "plugin/ParamsManager.h"
-#include "plugin/FullView.h"
-#include "plugin/PluginEditor.h"
+#include "plugin/core/Main.h"
+#include "plugin/core/ParameterTools.h"
+#include "plugin/core/ParamsManager.h"
+#include "plugin/editor/FullView.h"
+#include "plugin/editor/PluginEditor.h"
 
 #include <gtest/gtest.h>
 

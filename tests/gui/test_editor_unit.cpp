@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "plugin/FullView.h"
-#include "plugin/PluginEditor.h"
-#include "plugin/SmallView.h"
+#include "plugin/editor/FullView.h"
+#include "plugin/editor/PluginEditor.h"
+#include "plugin/editor/SmallView.h"
 #include "support/MessageLoop.h"
 #include "support/UnitRig.h"
 

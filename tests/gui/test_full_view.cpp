@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "plugin/FullView.h"
-#include "plugin/Main.h"
-#include "plugin/ParamsManager.h"
+#include "plugin/core/Main.h"
+#include "plugin/core/ParamsManager.h"
+#include "plugin/editor/FullView.h"
 #include "support/ComponentImages.h"
 #include "support/HubRecorder.h"
 #include "support/KnobEntry.h"

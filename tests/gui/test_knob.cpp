@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "kv_gui/KvSharedLookAndFeel.h"
-#include "plugin/Knob.h"
+#include "plugin/controls/Knob.h"
 #include "support/ComponentImages.h"
 #include "support/ControlEvents.h"
 #include "support/KnobEntry.h"

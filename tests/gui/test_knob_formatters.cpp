@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "plugin/KnobFormatters.h"
+#include "plugin/editor/KnobFormatters.h"
 
 #include <limits>
 

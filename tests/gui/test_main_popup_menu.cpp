@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "plugin/MainPopupMenu.h"
+#include "plugin/editor/MainPopupMenu.h"
 #include "support/MenuItems.h"
 
 using namespace juce;

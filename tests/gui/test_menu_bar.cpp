@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "plugin/MainPopupMenu.h"
-#include "plugin/MenuBar.h"
-#include "plugin/PluginEditor.h"
+#include "plugin/editor/MainPopupMenu.h"
+#include "plugin/editor/MenuBar.h"
+#include "plugin/editor/PluginEditor.h"
 #include "support/ComponentImages.h"
 #include "support/HubRecorder.h"
 #include "support/MenuItems.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "plugin/MainScreenGraph.h"
-#include "plugin/Meters.h"
+#include "plugin/controls/MainScreenGraph.h"
+#include "plugin/controls/Meters.h"
 #include "support/ComponentImages.h"
 
 #include <limits>

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "plugin/HeaderLinkButton.h"
-#include "plugin/HeaderPowerButton.h"
-#include "plugin/SettingsSelector.h"
+#include "plugin/controls/HeaderLinkButton.h"
+#include "plugin/controls/HeaderPowerButton.h"
+#include "plugin/controls/SettingsSelector.h"
 #include "support/ComponentImages.h"
 #include "support/MessageLoop.h"
 

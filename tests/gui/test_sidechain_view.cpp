@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "plugin/ParamsManager.h"
-#include "plugin/SidechainView.h"
+#include "plugin/core/ParamsManager.h"
+#include "plugin/editor/SidechainView.h"
 #include "support/HubRecorder.h"
 #include "support/KnobEntry.h"
 #include "support/MessageLoop.h"

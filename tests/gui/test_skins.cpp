@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "plugin/Skins.h"
+#include "plugin/controls/Skins.h"
 
 #include <set>
 #include <vector>

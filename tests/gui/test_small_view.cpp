@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "plugin/ParamsManager.h"
-#include "plugin/SmallView.h"
+#include "plugin/core/ParamsManager.h"
+#include "plugin/editor/SmallView.h"
 #include "support/ComponentImages.h"
 #include "support/HubRecorder.h"
 #include "support/MessageLoop.h"

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "plugin/ParameterTools.h"
-#include "plugin/ParamsManager.h"
-#include "plugin/ViewBinding.h"
-#include "plugin/ViewSubscriptions.h"
+#include "plugin/core/ParameterTools.h"
+#include "plugin/core/ParamsManager.h"
+#include "plugin/editor/ViewBinding.h"
+#include "plugin/editor/ViewSubscriptions.h"
 #include "support/HubRecorder.h"
 
 #include <limits>

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "kv_core/KvDawParameter.h"
-#include "plugin/HidFieldMap.h"
-#include "plugin/ParameterTools.h"
+#include "plugin/core/ParameterTools.h"
+#include "plugin/link/HidFieldMap.h"
 
 #include <array>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "kv_core/SimulatedUnit.h"
 #include "kv_core/VirtualHidPlatform.h"
-#include "plugin/HidManager.h"
+#include "plugin/link/HidManager.h"
 #include "support/ManualClock.h"
 #include "support/MessageLoop.h"
 #include "support/SliceCounting.h"

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "kv_core/HidNonAutomatableParameter.h"
-#include "plugin/HidFieldMap.h"
-#include "plugin/ParameterTools.h"
-#include "plugin/ParamsManager.h"
+#include "plugin/core/ParameterTools.h"
+#include "plugin/core/ParamsManager.h"
+#include "plugin/link/HidFieldMap.h"
 #include "support/HubRecorder.h"
 #include "support/ManualClock.h"
 #include "support/MessageLoop.h"

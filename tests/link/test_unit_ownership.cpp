@@ -3,7 +3,7 @@
 #include "kv_core/HidOwnershipLock.h"
 #include "kv_core/HidrawPlatform.h"
 #include "kv_core/RuntimeLockFolder.h"
-#include "plugin/HidManager.h"
+#include "plugin/link/HidManager.h"
 #include "support/FakeHidrawTree.h"
 #include "support/MessageLoop.h"
 

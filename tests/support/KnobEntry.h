@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/Knob.h"
+#include "plugin/controls/Knob.h"
 
 namespace tarnel::test
 {

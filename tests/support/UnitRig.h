@@ -2,12 +2,12 @@
 
 #include "kv_core/SimulatedUnit.h"
 #include "kv_core/VirtualHidPlatform.h"
-#include "plugin/HidBridge.h"
-#include "plugin/HidConnection.h"
-#include "plugin/HidFieldMap.h"
-#include "plugin/Main.h"
-#include "plugin/ParameterTools.h"
-#include "plugin/ParamsManager.h"
+#include "plugin/core/Main.h"
+#include "plugin/core/ParameterTools.h"
+#include "plugin/core/ParamsManager.h"
+#include "plugin/link/HidBridge.h"
+#include "plugin/link/HidConnection.h"
+#include "plugin/link/HidFieldMap.h"
 #include "support/ManualClock.h"
 
 #include <array>
