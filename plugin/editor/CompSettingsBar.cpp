@@ -2,6 +2,7 @@
 
 #include "plugin/core/ParameterTools.h"
 #include "plugin/core/ParamsManager.h"
+#include "plugin/editor/PanelPainting.h"
 
 #include <cmath>
 
@@ -45,17 +46,6 @@ const StringArray stereoChannelTexts { "1", "2" };
 const StringArray midSideTexts { "MID", "SIDE" };
 const StringArray dualTexts { "LEFT", "RIGHT" };
 } // namespace
-
-Colour CompSettingsBar::modeColour (int compMode, Colour otherwise)
-{
-    switch (compMode)
-    {
-        case 0: return Colour (0xFF353535);
-        case 1: return Colour (0xFF404040);
-        case 2: return Colour (0xFF464646);
-        default: return otherwise;
-    }
-}
 
 CompSettingsBar::CompSettingsBar (TarnelParamsManager& hub)
     : paramsManager (hub)
@@ -162,7 +152,7 @@ void CompSettingsBar::writeValue (int index, float value)
 
 void CompSettingsBar::setModeColour (float compMode)
 {
-    backgroundColour = modeColour (truncated (compMode), backgroundColour);
+    backgroundColour = PanelPainting::modeColour (truncated (compMode), backgroundColour);
     repaint();
 }
 

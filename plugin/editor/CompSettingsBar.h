@@ -34,7 +34,6 @@ public:
 
     // The background follows the shown channel's compressor mode.
     juce::Colour getBackgroundColour() const noexcept { return backgroundColour; }
-    static juce::Colour modeColour (int compMode, juce::Colour otherwise);
 
     // The widgets, for tests.
     HeaderPowerButton& getPowerButton (int channel) const { return channel == 0 ? *powerButton1 : *powerButton2; }

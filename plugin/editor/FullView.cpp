@@ -3,6 +3,7 @@
 #include "plugin/core/ParameterTools.h"
 #include "plugin/core/ParamsManager.h"
 #include "plugin/editor/KnobFormatters.h"
+#include "plugin/editor/PanelPainting.h"
 #include "plugin/editor/ViewCaptions.h"
 #include "plugin/editor/WidgetBinding.h"
 
@@ -56,8 +57,6 @@ const ViewCaption meterCaptions[] = {
     { "OUT", { 340.0f, 430.0f, 30.0f, 20.0f }, juce::Justification::centredLeft },
     { "GR", { 785.0f, 430.0f, 20.0f, 20.0f }, juce::Justification::centred },
 };
-
-const juce::Colour modeColours[] = { juce::Colour (0xff353535), juce::Colour (0xff404040), juce::Colour (0xff464646) };
 
 // Pixel rows of the 250-row graph: level 0 dB on row 35 at 7.5 rows per dB; no gain reduction on
 // row 5, 15 rows per 10 units of the value.
@@ -180,22 +179,11 @@ void FullView::resized()
 
 void FullView::paint (juce::Graphics& g)
 {
-    g.fillAll (backgroundColour);
-    // The outline is one shape as tall and wide as the view: the meters and the graph repaint
-    // small areas of the view many times a second, and those never reach its edges.
-    if (! getLocalBounds().reduced (1).contains (g.getClipBounds()))
-    {
-        g.setColour (juce::Colours::black);
-        g.drawRect (getLocalBounds().toFloat(), 1.0f);
-    }
-
-    g.setColour (juce::Colours::white);
-    g.setFont (g.getCurrentFont().withHeight (15.0f));
+    PanelPainting::paintPanel (g, getLocalBounds(), backgroundColour);
     row.paintCaptions (g);
     paintCaptions (g, captions);
 
-    g.setFont (g.getCurrentFont().withHeight (12.0f));
-    g.drawFittedText ("T  A  R  N  E  L", { 425, 525, 275, 15 }, juce::Justification::centred, 1, 0.0f);
+    PanelPainting::paintTitle (g, { 425, 525, 275, 15 });
 
     // Scales beside the graph: level from +4 dB down in 4 dB steps, each text centred on its row;
     // gain reduction from 0, in steps of 1 while zoomed, else 2.
@@ -269,7 +257,7 @@ void FullView::setCompMode (int mode)
 {
     if (mode >= 0 && mode <= 2)
     {
-        backgroundColour = modeColours[mode];
+        backgroundColour = PanelPainting::modeColour (mode, backgroundColour);
         row.applyModeSettings (mode);
         setActive (kneeKnob, mode == 0);
     }

@@ -3,6 +3,7 @@
 #include "plugin/core/ParameterTools.h"
 #include "plugin/core/ParamsManager.h"
 #include "plugin/editor/KnobFormatters.h"
+#include "plugin/editor/PanelPainting.h"
 #include "plugin/editor/WidgetBinding.h"
 
 using namespace KnobFormatters;
@@ -37,8 +38,6 @@ const FilterKnob filterKnobs[] = {
 // Knob values first, so each engage that follows sets its knobs' enables.
 const int shownParams[] = { COMP_MODE_1,   SC_HPF_FREQ_1,  SC_MF_GAIN_1,    SC_MF_FREQ_1,   SC_MF_Q_1,
                             SC_LPF_FREQ_1, SC_HW_INSERT_1, SC_HPF_ENGAGE_1, SC_MF_ENGAGE_1, SC_LPF_ENGAGE_1 };
-
-const juce::Colour modeColours[] = { juce::Colour (0xff353535), juce::Colour (0xff404040), juce::Colour (0xff464646) };
 
 const std::pair<SingleButton SidechainView::*, const char*> buttonCaptions[] = {
     { &SidechainView::insertButton, "INSERT" },    { &SidechainView::hpfEngageButton, "ENGAGE" },
@@ -114,12 +113,7 @@ void SidechainView::resized()
 
 void SidechainView::paint (juce::Graphics& g)
 {
-    g.fillAll (backgroundColour);
-    g.setColour (juce::Colours::black);
-    g.drawRect (getLocalBounds().toFloat(), 1.0f);
-
-    g.setColour (juce::Colours::white);
-    g.setFont (g.getCurrentFont().withHeight (15.0f));
+    PanelPainting::paintPanel (g, getLocalBounds(), backgroundColour);
     for (const auto& [button, text] : buttonCaptions)
     {
         const auto b = (this->*button).getBounds();
@@ -164,7 +158,7 @@ void SidechainView::nonAutomatableParamValueChanged (int index, juce::var value)
 void SidechainView::setCompMode (int mode)
 {
     if (mode >= 0 && mode <= 2)
-        backgroundColour = modeColours[mode];
+        backgroundColour = PanelPainting::modeColour (mode, backgroundColour);
     for (const auto& k : filterKnobs)
         WidgetBinding::setCompMode (this->*k.knob, mode);
     for (auto* button : { &insertButton, &hpfEngageButton, &midEngageButton, &lpfEngageButton, &listenButton })

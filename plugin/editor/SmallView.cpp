@@ -3,6 +3,7 @@
 #include "plugin/core/ParameterTools.h"
 #include "plugin/core/ParamsManager.h"
 #include "plugin/editor/KnobFormatters.h"
+#include "plugin/editor/PanelPainting.h"
 #include "plugin/editor/ViewCaptions.h"
 
 using namespace ParamData;
@@ -13,8 +14,6 @@ namespace
 const int shownParams[] = { COMP_MODE_1, THRESHOLD_1, RATIO_STEP_1, RATIO_FLOAT_1, ATTACK_1, RELEASE_1, AUTO_REL_1, MIX_1, OUTPUT_1 };
 
 const int meterValues[] = { INPUT_PEAK_L, INPUT_PEAK_R, OUTPUT_PEAK_L, OUTPUT_PEAK_R, GR_L, GR_R };
-
-const juce::Colour modeColours[] = { juce::Colour (0xff353535), juce::Colour (0xff404040), juce::Colour (0xff464646) };
 
 // Right of the meters, 8 px from their end.
 const ViewCaption meterCaptions[] = {
@@ -61,19 +60,13 @@ void SmallView::resized()
 
 void SmallView::paint (juce::Graphics& g)
 {
-    g.fillAll (backgroundColour);
-    g.setColour (juce::Colours::black);
-    g.drawRect (getLocalBounds().toFloat(), 1.0f);
-
-    g.setColour (juce::Colours::white);
-    g.setFont (g.getCurrentFont().withHeight (15.0f));
+    PanelPainting::paintPanel (g, getLocalBounds(), backgroundColour);
     row.paintCaptions (g);
     paintCaptions (g, meterCaptions);
 
     // The title sits under the logo, as in the full view; at the top right it would run into the
     // mix knob's scale.
-    g.setFont (g.getCurrentFont().withHeight (12.0f));
-    g.drawFittedText ("T  A  R  N  E  L", { 712, 240, 275, 15 }, juce::Justification::centred, 1, 0.0f);
+    PanelPainting::paintTitle (g, { 712, 240, 275, 15 });
 
     // Above the meters the level from -28 dB in 4 dB steps, each text centred where a bar of that
     // level ends (17.5 px per dB); under them the gain reduction, 0 at the right edge where its
@@ -101,7 +94,7 @@ void SmallView::setCompMode (int mode)
 {
     if (mode >= 0 && mode <= 2)
     {
-        backgroundColour = modeColours[mode];
+        backgroundColour = PanelPainting::modeColour (mode, backgroundColour);
         row.applyModeSettings (mode);
     }
     row.applyModeSkins (mode);
