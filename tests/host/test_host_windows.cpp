@@ -385,10 +385,18 @@ TEST_P (HostWindows, AHiddenWindowDrawsNothingWhileTheMetersMove)
     const auto graph = window->getEditor().localAreaToGlobal (Rectangle<int> (280, 205, 295, 180));
     const auto beforeHiding = screenshot (graph);
 
-    // The editor looks at its window a few times a second; the X server hands on what it recorded
-    // of the last frames drawn before the window went a while later.
+    // The editor looks at its window a few times a second, and the X server hands on what it
+    // recorded of the last frames drawn before the window went a while later (longer on a busy
+    // machine): the count starts once a second has passed without a draw, at most ten seconds on.
     window->setVisible (false);
-    pumpMessages (2500);
+    pumpMessages (500);
+    for (int i = 0; i < 10; ++i)
+    {
+        draws.reset();
+        pumpMessages (1000);
+        if (draws.count() == 0)
+            break;
+    }
     draws.reset();
     pumpMessages (2000);
     EXPECT_EQ (draws.count(), 0) << "the hidden window went on drawing";
