@@ -1,7 +1,7 @@
 #include "kv_gui/WindowShowingWatch.h"
 
 #if JUCE_LINUX || JUCE_BSD
-  #include <X11/Xlib.h>
+#include <X11/Xlib.h>
 #endif
 
 namespace juce
@@ -10,17 +10,41 @@ namespace
 {
 #if JUCE_LINUX || JUCE_BSD
 // A connection of our own for asking about our windows: the framework keeps its own to itself.
-// Opened on first use and kept for the life of the process.
-::Display* ownDisplay()
+// It stays open while any watch lives, so a host that unloads the plug-in keeps no connection of
+// ours. Message thread only, as the watches are.
+struct OwnDisplay
 {
-    static ::Display* display = XOpenDisplay (nullptr);
-    return display;
+    ::Display* display = nullptr;
+    int users = 0;
+};
+
+OwnDisplay& ownDisplay()
+{
+    static OwnDisplay own;
+    return own;
+}
+
+void useOwnDisplay()
+{
+    auto& own = ownDisplay();
+    if (own.users++ == 0)
+        own.display = XOpenDisplay (nullptr);
+}
+
+void releaseOwnDisplay()
+{
+    auto& own = ownDisplay();
+    if (--own.users == 0 && own.display != nullptr)
+    {
+        XCloseDisplay (own.display);
+        own.display = nullptr;
+    }
 }
 
 // Viewable: the window and every window it lies in are mapped.
 bool isViewable (void* nativeHandle)
 {
-    auto* display = ownDisplay();
+    auto* display = ownDisplay().display;
     if (display == nullptr || nativeHandle == nullptr)
         return true;
 
@@ -30,6 +54,8 @@ bool isViewable (void* nativeHandle)
     return attributes.map_state == IsViewable;
 }
 #else
+void useOwnDisplay() {}
+void releaseOwnDisplay() {}
 bool isViewable (void*)
 {
     return true;
@@ -41,12 +67,14 @@ WindowShowingWatch::WindowShowingWatch (Component& watched, std::function<void (
     : component (watched),
       changed (std::move (onChange))
 {
+    useOwnDisplay();
     startTimer (checkIntervalMs);
 }
 
 WindowShowingWatch::~WindowShowingWatch()
 {
     stopTimer();
+    releaseOwnDisplay();
 }
 
 bool WindowShowingWatch::isOnScreen (Component& c)

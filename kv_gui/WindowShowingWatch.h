@@ -25,7 +25,8 @@ public:
     // Looks at once, as the timer does.
     void check();
 
-    // Whether the component is on screen now; true when it has no window.
+    // Whether the component is on screen now; true when it has no window. Asks the window system
+    // only while a watch lives.
     static bool isOnScreen (Component& component);
 
 private:
