@@ -380,6 +380,9 @@ TEST_F (HostParameters, AHostWriteAfterASnapshotSwitchSurvivesTheRecall)
 TEST_F (HostParameters, ValuesTheHostHeldBeforeARestoreAndHandsBackAfterItDoNotLand)
 {
     auto& model = instance.getTarnelParamsManager();
+    // The history's steps follow the clock; a still one keeps them, and the saved "CAN UNDO", the
+    // same however long the test takes.
+    model.getUndoManager().setClock ([] { return juce::uint32 { 0 }; });
     MemoryBlock state;
     instance.getStateInformation (state);
     std::vector<float> saved;
