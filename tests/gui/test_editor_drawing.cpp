@@ -149,8 +149,9 @@ TEST (EditorDrawingInParts, AnAreaRepaintedAloneLooksAsInTheWholeEditor)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (ModesAndScales,
-                          EditorDrawing,
-                          ::testing::Values (Scene { 0, 75 }, Scene { 1, 75 }, Scene { 2, 75 }, Scene { 0, 100 }, Scene { 1, 100 }, Scene { 2, 100 }),
-                          [] (const ::testing::TestParamInfo<Scene>& p) { return nameOf (p.param).replace ("-", "_").toStdString(); });
+INSTANTIATE_TEST_SUITE_P (
+    ModesAndScales,
+    EditorDrawing,
+    ::testing::Values (Scene { 0, 75 }, Scene { 1, 75 }, Scene { 2, 75 }, Scene { 0, 100 }, Scene { 1, 100 }, Scene { 2, 100 }),
+    [] (const ::testing::TestParamInfo<Scene>& p) { return nameOf (p.param).replace ("-", "_").toStdString(); });
 } // namespace

@@ -243,8 +243,11 @@ TEST (InnerShadow, TheKeptMaskDrawsWhatTheDirectPainterDraws)
             {
                 const auto p = a.getPixelAt (x, y);
                 const auto q = b.getPixelAt (x, y);
-                largest = std::max ({ largest, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
-                                      std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha()) });
+                largest = std::max ({ largest,
+                                      std::abs (p.getRed() - q.getRed()),
+                                      std::abs (p.getGreen() - q.getGreen()),
+                                      std::abs (p.getBlue() - q.getBlue()),
+                                      std::abs (p.getAlpha() - q.getAlpha()) });
             }
         return largest;
     };

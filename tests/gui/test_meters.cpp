@@ -237,10 +237,10 @@ TEST (Meters, ANewValueRepaintsExactlyThePixelsItChanges)
         bool changes;
     };
     const Step steps[] = {
-        { &level, 0, -101.0f, 0.0f, true },    { &level, 0, 0.0f, -4.0f, true },       { &level, 1, -4.0f, 2.0f, true },
-        { &level, 1, -4.0f, -4.05f, false },   { &level, 0, 10.0f, 12.0f, false },     { &level, 0, -4.0f, notANumber, true },
-        { &reduction, 1, 0.0f, 10.0f, true },  { &reduction, 0, 30.0f, 12.0f, true }, { &reduction, 0, 10.0f, 10.5f, false },
-        { &wideLevel, 1, -28.0f, 0.0f, true }, { &wideLevel, 0, 0.0f, 0.01f, false },  { &wideLevel, 0, -3.0f, -20.0f, true },
+        { &level, 0, -101.0f, 0.0f, true },        { &level, 0, 0.0f, -4.0f, true },          { &level, 1, -4.0f, 2.0f, true },
+        { &level, 1, -4.0f, -4.05f, false },       { &level, 0, 10.0f, 12.0f, false },        { &level, 0, -4.0f, notANumber, true },
+        { &reduction, 1, 0.0f, 10.0f, true },      { &reduction, 0, 30.0f, 12.0f, true },     { &reduction, 0, 10.0f, 10.5f, false },
+        { &wideLevel, 1, -28.0f, 0.0f, true },     { &wideLevel, 0, 0.0f, 0.01f, false },     { &wideLevel, 0, -3.0f, -20.0f, true },
         { &wideReduction, 0, 10.0f, 40.0f, true }, { &wideReduction, 1, 40.0f, 10.0f, true }, { &wideReduction, 1, 0.0f, 0.1f, false },
     };
 
@@ -267,7 +267,8 @@ TEST (Meters, ANewValueRepaintsExactlyThePixelsItChanges)
             {
                 const auto a = picture.getPixelAt (x, y);
                 const auto b = expected.getPixelAt (x, y);
-                const int d = jmax (std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()), std::abs (a.getBlue() - b.getBlue()));
+                const int d =
+                    jmax (std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()), std::abs (a.getBlue() - b.getBlue()));
                 largest = jmax (largest, d);
                 differing += d > 0 ? 1 : 0;
             }
