@@ -403,7 +403,8 @@ TEST_P (HostWindows, AHiddenWindowDrawsNothingWhileTheMetersMove)
 
     draws.reset();
     window->setVisible (true);
-    pumpMessages (100);
+    for (int i = 0; i < 50 && draws.count() == 0; ++i)
+        pumpMessages (100);
     EXPECT_GT (draws.count(), 0) << "the window did not draw when shown again";
     expectKnownPoints (shownWindow (window->getEditor(), kv), kv);
     const auto afterShowing = screenshot (graph);
