@@ -50,6 +50,7 @@ void InnerShadowCache::makeMask (const Path& path, const FigmaShadow& shadow)
     maskArea = shadow.maskArea (path);
     shade = {};
     emptyMiddle = {};
+    onScreen.invalidate();
 
     // Too small to shade: drawn as nothing, as the direct painter draws it.
     if (maskArea.getWidth() < 3 || maskArea.getHeight() < 3)
@@ -75,6 +76,6 @@ void InnerShadowCache::draw (Graphics& g, const Path& path, const FigmaShadow& s
     g.reduceClipRegion (path);
     if (! emptyMiddle.isEmpty())
         g.excludeClipRegion (emptyMiddle);
-    g.drawImageAt (shade, maskArea.getX(), maskArea.getY());
+    onScreen.draw (g, maskArea, [this] (Graphics& kept) { kept.drawImageAt (shade, maskArea.getX(), maskArea.getY()); });
 }
 } // namespace juce

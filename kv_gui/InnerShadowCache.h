@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kv_gui/DevicePixelLayer.h"
 #include "kv_gui/FigmaShadow.h"
 
 namespace juce
@@ -8,7 +9,8 @@ namespace juce
 // path and the shadow, not on the content under it, the clip or the scale it is drawn at, so a
 // component that repaints often draws the kept mask and blurs again only when either changes.
 // The kept mask is already in the shadow's colour, and its empty middle is left out of the drawing,
-// so a paint blends only the band along the shape's edges where the shadow lies. What it draws is
+// so a paint blends only the band along the shape's edges where the shadow lies, from pixels kept at
+// the screen's own resolution. What it draws is
 // what FigmaShadow::drawInnerShadowForPath draws, to a level in a pixel. Message thread only.
 class InnerShadowCache
 {
@@ -24,5 +26,6 @@ private:
     Image shade; // the shadow's colour, its alpha the blurred mask
     Rectangle<int> maskArea;
     Rectangle<int> emptyMiddle; // where the mask is 0, in the path's coordinates
+    DevicePixelLayer onScreen;
 };
 } // namespace juce

@@ -186,15 +186,21 @@ void FullView::paint (juce::Graphics& g)
     PanelPainting::paintTitle (g, { 425, 525, 275, 15 });
 
     // Scales beside the graph: level from +4 dB down in 4 dB steps, each text centred on its row;
-    // gain reduction from 0, in steps of 1 while zoomed, else 2.
+    // gain reduction from 0, in steps of 1 while zoomed, else 2. The graph's boxes touch theirs, and
+    // at a scale the graph's repaints take in the column of pixels it shares with them, fifty times a
+    // second: a text whose glyphs lie outside what is repainted is left as it is.
+    const auto drawScaleText = [&g] (const juce::String& text, juce::Rectangle<float> box)
+    {
+        const auto glyphs =
+            box.withSizeKeepingCentre (juce::jmin (box.getWidth(), g.getCurrentFont().getStringWidthFloat (text)) + 2.0f, box.getHeight());
+        if (g.clipRegionIntersects (glyphs.getSmallestIntegerContainer()))
+            g.drawText (text, box, juce::Justification::centred, true);
+    };
     for (int k = 0; k <= 8; ++k)
     {
         const float y = static_cast<float> (170 + 30 * k);
-        g.drawText (juce::String (4 - 4 * k), juce::Rectangle<float> (350.0f, y, 20.0f, 20.0f), juce::Justification::centred, true);
-        g.drawText (juce::String (grZoom ? k : 2 * k),
-                    juce::Rectangle<float> (770.0f, y, 20.0f, 20.0f),
-                    juce::Justification::centred,
-                    true);
+        drawScaleText (juce::String (4 - 4 * k), { 350.0f, y, 20.0f, 20.0f });
+        drawScaleText (juce::String (grZoom ? k : 2 * k), { 770.0f, y, 20.0f, 20.0f });
     }
     paintCaptions (g, meterCaptions);
 }

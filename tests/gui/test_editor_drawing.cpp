@@ -136,7 +136,10 @@ TEST (EditorDrawingInParts, AnAreaRepaintedAloneLooksAsInTheWholeEditor)
     auto& view = dynamic_cast<TarnelAudioProcessorEditor&> (*editor).getFullView (0);
     const auto inEditor = [&] (Rectangle<int> inView) { return editor->getLocalArea (&view, inView).expanded (1); };
 
-    for (const auto area : { inEditor (view.historyGraph.getBounds()), inEditor ({ -4, 200, 12, 40 }), inEditor ({ 540, 530, 40, 30 }) })
+    for (const auto area : { inEditor (view.historyGraph.getBounds()),
+                             inEditor (view.historyGraph.getBounds().expanded (4, 0)), // into the scale texts beside it
+                             inEditor ({ -4, 200, 12, 40 }),
+                             inEditor ({ 540, 530, 40, 30 }) })
     {
         Image part (Image::ARGB, editor->getWidth(), editor->getHeight(), true);
         {

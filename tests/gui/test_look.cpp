@@ -198,7 +198,8 @@ TEST (InnerShadow, LargestRadiusKeepsAFullMaskFull)
     EXPECT_NE (blurred (step, width, height, width, 2), blurred (step, width, height, width, 3));
 }
 
-// The kept mask draws what a fresh one draws, whatever clip and scale it is drawn at; a new shape
+// The kept mask draws what a fresh one draws, whatever clip, scale and position between pixels it is
+// drawn at (one cache through all of them, as a window moved to another scale keeps it); a new shape
 // or a new shadow gets a new mask.
 TEST (InnerShadow, TheKeptMaskDrawsWhatTheDirectPainterDraws)
 {
@@ -207,6 +208,7 @@ TEST (InnerShadow, TheKeptMaskDrawsWhatTheDirectPainterDraws)
         const char* what;
         float scale;
         juce::Rectangle<int> clip;
+        juce::Point<float> at {};
     };
     const Case cases[] = {
         { "whole", 1.0f, { 0, 0, 420, 270 } },
@@ -214,6 +216,9 @@ TEST (InnerShadow, TheKeptMaskDrawsWhatTheDirectPainterDraws)
         { "at the default scale", 0.75f, { 0, 0, 420, 270 } },
         { "a strip at the default scale", 0.75f, { 3, 100, 7, 33 } },
         { "half size", 0.5f, { 100, 0, 300, 270 } },
+        { "between pixels", 0.75f, { 0, 0, 420, 270 }, { 7.5f, 2.25f } },
+        { "between pixels again", 0.75f, { 0, 0, 420, 270 }, { 3.25f, 0.5f } },
+        { "larger, between pixels", 1.25f, { 0, 0, 420, 270 }, { 0.4f, 1.8f } },
     };
 
     juce::Path shape;
@@ -228,7 +233,7 @@ TEST (InnerShadow, TheKeptMaskDrawsWhatTheDirectPainterDraws)
         juce::Image image (juce::Image::ARGB, 420, 270, true);
         juce::Graphics g (image);
         g.fillAll (juce::Colour (0xFF0B0B0B));
-        g.addTransform (juce::AffineTransform::scale (c.scale));
+        g.addTransform (juce::AffineTransform::scale (c.scale).translated (c.at));
         g.reduceClipRegion (c.clip);
         draw (g);
         return image;

@@ -1,0 +1,66 @@
+#include "kv_gui/DevicePixelLayer.h"
+
+#include <cmath>
+
+namespace juce
+{
+namespace
+{
+// The renderer keeps its transform to itself; a pointer to that member, taken through a class
+// derived from it, reads it without reaching past what the class declares.
+struct RendererTransform : public LowLevelGraphicsSoftwareRenderer
+{
+    static AffineTransform of (LowLevelGraphicsSoftwareRenderer& renderer)
+    {
+        auto& stack = renderer.*(&RendererTransform::stack);
+        return stack->transform.getTransform();
+    }
+};
+} // namespace
+
+bool DevicePixelLayer::deviceTransformOf (Graphics& g, AffineTransform& transform)
+{
+    auto* renderer = dynamic_cast<LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
+    if (renderer == nullptr)
+        return false;
+    transform = RendererTransform::of (*renderer);
+    return true;
+}
+
+void DevicePixelLayer::draw (Graphics& g, Rectangle<int> area, const std::function<void (Graphics&)>& paintContent)
+{
+    AffineTransform device;
+    // Rotated or sheared drawing has no pixel grid to keep the content on.
+    if (! deviceTransformOf (g, device) || device.mat01 != 0.0f || device.mat10 != 0.0f)
+    {
+        paintContent (g);
+        return;
+    }
+
+    const auto onScreen = area.toFloat().transformedBy (device).getSmallestIntegerContainer();
+    if (onScreen.isEmpty())
+        return;
+
+    // The same content lands on the same pixels wherever the whole pixels of the offset put it.
+    const auto withinPixel = device.translated (static_cast<float> (-onScreen.getX()), static_cast<float> (-onScreen.getY()));
+    if (pixels.isNull() || keptArea != area || keptTransform != withinPixel || pixels.getBounds() != onScreen.withZeroOrigin())
+    {
+        keptArea = area;
+        keptTransform = withinPixel;
+        pixels = Image (Image::ARGB, onScreen.getWidth(), onScreen.getHeight(), true);
+        Graphics kept (pixels);
+        kept.addTransform (withinPixel);
+        kept.reduceClipRegion (area);
+        paintContent (kept);
+    }
+
+    // Drawn back through the inverse of the context's transform, the pixels land one to one. The
+    // renderer copies pixels only for an offset a little above a whole pixel, never just below, as
+    // rounding could leave it: a sixty-fourth of a pixel keeps it above, and the copy rounds it off.
+    constexpr float aboveWhole = 1.0f / 64.0f;
+    g.drawImageTransformed (
+        pixels,
+        AffineTransform::translation (static_cast<float> (onScreen.getX()) + aboveWhole, static_cast<float> (onScreen.getY()) + aboveWhole)
+            .followedBy (device.inverted()));
+}
+} // namespace juce
