@@ -66,6 +66,8 @@ TarnelAudioProcessorEditor::TarnelAudioProcessorEditor (TarnelPluginInstance& in
     paramsManager.addNonAutomatableParamListener (this, ParamData::SNAPSHOT_VISIBLE, KvParamsManager::subscribeSilently);
 
     setResizable (true, false);
+    // It fills all of itself, so a host's window need not paint behind it.
+    setOpaque (true);
     setViewType (viewType);
 }
 
@@ -163,7 +165,23 @@ void TarnelAudioProcessorEditor::resized()
 
 void TarnelAudioProcessorEditor::paint (Graphics& g)
 {
+    // The meters and the graph repaint small areas fifty times a second. Where such an area lies
+    // wholly on pixels that an opaque panel covers entirely, the background under it never shows.
+    const auto clip = g.getClipBounds();
+    for (auto* child : getChildren())
+        if (child->isVisible() && child->isOpaque() && wholePixelsOf (*child).contains (clip))
+            return;
+
     g.fillAll (getLookAndFeel().findColour (ResizableWindow::backgroundColourId));
+}
+
+Rectangle<int> TarnelAudioProcessorEditor::wholePixelsOf (const Component& panel)
+{
+    const auto area = panel.getBounds().toFloat().transformedBy (panel.getTransform());
+    return Rectangle<int>::leftTopRightBottom (static_cast<int> (std::ceil (area.getX())),
+                                               static_cast<int> (std::ceil (area.getY())),
+                                               static_cast<int> (std::floor (area.getRight())),
+                                               static_cast<int> (std::floor (area.getBottom())));
 }
 
 std::array<TarnelAudioProcessorEditor::ViewPair, 3> TarnelAudioProcessorEditor::channelViews() const

@@ -65,6 +65,9 @@ public:
     SidechainView& getSidechainView (int channel) const { return *sidechainViews.at (static_cast<size_t> (channel)); }
 
 private:
+    // The pixels of the editor that a panel covers entirely, at its scale.
+    static juce::Rectangle<int> wholePixelsOf (const juce::Component& panel);
+
     template <typename View> using PanelPair = std::array<std::unique_ptr<View>, 2>;
     // Channel 0's and channel 1's view of one kind.
     using ViewPair = std::array<juce::Component*, 2>;

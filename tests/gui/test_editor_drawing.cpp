@@ -139,6 +139,8 @@ TEST (EditorDrawingInParts, AnAreaRepaintedAloneLooksAsInTheWholeEditor)
     for (const auto area : { inEditor (view.historyGraph.getBounds()),
                              inEditor (view.historyGraph.getBounds().expanded (4, 0)), // into the scale texts beside it
                              inEditor ({ -4, 200, 12, 40 }),
+                             inEditor ({ 100, -3, 40, 6 }),   // across the view's top edge, onto the bar above
+                             inEditor ({ 300, 589, 40, 12 }), // across its bottom edge, off the editor
                              inEditor ({ 540, 530, 40, 30 }) })
     {
         Image part (Image::ARGB, editor->getWidth(), editor->getHeight(), true);
