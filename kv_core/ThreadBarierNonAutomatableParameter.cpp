@@ -15,14 +15,22 @@ ThreadBarierNonAutomatableParameter::~ThreadBarierNonAutomatableParameter()
 
 void ThreadBarierNonAutomatableParameter::setValue (const var& newValue)
 {
-    {
-        const SpinLock::ScopedLockType sl (lock);
-        value = newValue;
-    }
+    storeValue (newValue);
     triggerAsyncUpdate();
 }
 
+void ThreadBarierNonAutomatableParameter::storeValue (const var& newValue)
+{
+    const SpinLock::ScopedLockType sl (lock);
+    value = newValue;
+}
+
 void ThreadBarierNonAutomatableParameter::handleAsyncUpdate()
+{
+    deliverStoredValue();
+}
+
+void ThreadBarierNonAutomatableParameter::deliverStoredValue()
 {
     var copy;
     {

@@ -19,6 +19,12 @@ public:
     // Any thread.
     void setValue (const var& newValue);
 
+    // For values that travel together, one message for all of them: storeValue keeps the value from
+    // any thread without a delivery of its own, and the message thread then passes it on with
+    // deliverStoredValue, as the update of setValue does.
+    void storeValue (const var& newValue);
+    void deliverStoredValue();
+
     int getIndex() const noexcept { return index; }
 
 private:

@@ -352,7 +352,8 @@ void TarnelHidBridge::readHidMainFrame (const uint8* g)
     {
         lastMeterMarker = marker;
         for (auto& meter : meterParams)
-            meter->setValue (var (static_cast<double> (TarnelHidFieldMap::readMeter (g, meter->getIndex()))));
+            meter->storeValue (var (static_cast<double> (TarnelHidFieldMap::readMeter (g, meter->getIndex()))));
+        meterHandOver.trigger();
     }
 
     std::copy_n (g, frameSize, lastMainFrame.begin());

@@ -117,6 +117,31 @@ private:
     Frame lastMainFrame {};
     std::vector<std::unique_ptr<juce::HidAutomatableParameter>> hidParams;
     std::vector<std::unique_ptr<juce::ThreadBarierNonAutomatableParameter>> meterParams;
+
+    // The 18 meter values of a frame reach the message thread in one message, in their order: one
+    // message each would cost the HID thread and the message thread a wake-up apiece, 900 a second.
+    class MeterHandOver final : private juce::AsyncUpdater
+    {
+    public:
+        explicit MeterHandOver (std::vector<std::unique_ptr<juce::ThreadBarierNonAutomatableParameter>>& metersToDeliver)
+            : meters (metersToDeliver)
+        {
+        }
+        ~MeterHandOver() override { cancelPendingUpdate(); }
+
+        void trigger() { triggerAsyncUpdate(); }
+
+    private:
+        void handleAsyncUpdate() override
+        {
+            for (auto& meter : meters)
+                meter->deliverStoredValue();
+        }
+
+        std::vector<std::unique_ptr<juce::ThreadBarierNonAutomatableParameter>>& meters;
+    };
+    MeterHandOver meterHandOver { meterParams };
+
     std::unique_ptr<juce::ThreadBarierNonAutomatableParameter> isConnectedParam;
     // In member order "PARAM AB", "CHANNEL SELECTED", "SIDECHAIN LISTEN", "CHANNEL FOCUS",
     // "LINKED ENGAGE", "GR ZOOM"; switchOrder holds them in the order frames are handled.
