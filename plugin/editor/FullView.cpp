@@ -191,9 +191,10 @@ void FullView::paint (juce::Graphics& g)
     // second: a text whose glyphs lie outside what is repainted is left as it is.
     const auto drawScaleText = [&g] (const juce::String& text, juce::Rectangle<float> box)
     {
+        // The digits and the minus sign are drawn within their advance widths.
         const auto glyphs =
-            box.withSizeKeepingCentre (juce::jmin (box.getWidth(), g.getCurrentFont().getStringWidthFloat (text)) + 2.0f, box.getHeight());
-        if (g.clipRegionIntersects (glyphs.getSmallestIntegerContainer()))
+            box.withSizeKeepingCentre (juce::jmin (box.getWidth(), g.getCurrentFont().getStringWidthFloat (text)), box.getHeight());
+        if (glyphs.intersects (g.getClipBounds().toFloat()))
             g.drawText (text, box, juce::Justification::centred, true);
     };
     for (int k = 0; k <= 8; ++k)
