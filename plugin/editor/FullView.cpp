@@ -186,23 +186,25 @@ void FullView::paint (juce::Graphics& g)
     PanelPainting::paintTitle (g, { 425, 525, 275, 15 });
 
     // Scales beside the graph: level from +4 dB down in 4 dB steps, each text centred on its row;
-    // gain reduction from 0, in steps of 1 while zoomed, else 2. The graph's boxes touch theirs, and
-    // at a scale the graph's repaints take in the column of pixels it shares with them, fifty times a
-    // second: a text whose glyphs lie outside what is repainted is left as it is.
-    const auto drawScaleText = [&g] (const juce::String& text, juce::Rectangle<float> box)
+    // gain reduction from 0, in steps of 1 while zoomed, else 2. The graph's repaints at a scale take
+    // in the column of pixels it shares with them, fifty times a second, so they are kept as the
+    // screen's pixels rather than drawn again as text each time.
+    const auto font = g.getCurrentFont();
+    const auto drawScale = [&font] (juce::Graphics& kept, float x, int step, int first)
     {
-        // The digits and the minus sign are drawn within their advance widths.
-        const auto glyphs =
-            box.withSizeKeepingCentre (juce::jmin (box.getWidth(), g.getCurrentFont().getStringWidthFloat (text)), box.getHeight());
-        if (glyphs.intersects (g.getClipBounds().toFloat()))
-            g.drawText (text, box, juce::Justification::centred, true);
+        kept.setColour (juce::Colours::white);
+        kept.setFont (font);
+        for (int k = 0; k <= 8; ++k)
+            kept.drawText (juce::String (first + step * k),
+                           juce::Rectangle<float> (x, static_cast<float> (170 + 30 * k), 20.0f, 20.0f),
+                           juce::Justification::centred,
+                           true);
     };
-    for (int k = 0; k <= 8; ++k)
-    {
-        const float y = static_cast<float> (170 + 30 * k);
-        drawScaleText (juce::String (4 - 4 * k), { 350.0f, y, 20.0f, 20.0f });
-        drawScaleText (juce::String (grZoom ? k : 2 * k), { 770.0f, y, 20.0f, 20.0f });
-    }
+    // A little wider than the texts' boxes, so no glyph is cut that the boxes would not cut.
+    levelScaleTexts.draw (g, { 346, 168, 28, 264 }, [&] (juce::Graphics& kept) { drawScale (kept, 350.0f, -4, 4); });
+    reductionScaleTexts[grZoom ? 1 : 0].draw (g,
+                                              { 766, 168, 28, 264 },
+                                              [&] (juce::Graphics& kept) { drawScale (kept, 770.0f, grZoom ? 1 : 2, 0); });
     paintCaptions (g, meterCaptions);
 }
 

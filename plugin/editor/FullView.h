@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kv_gui/DevicePixelLayer.h"
 #include "kv_gui/KvLogoComponent.h"
 #include "plugin/controls/Buttons.h"
 #include "plugin/controls/Knob.h"
@@ -7,6 +8,8 @@
 #include "plugin/controls/Meters.h"
 #include "plugin/editor/ChannelFirstRow.h"
 #include "plugin/editor/ViewSubscriptions.h"
+
+#include <array>
 
 class TarnelParamsManager;
 
@@ -66,6 +69,10 @@ private:
 
     TarnelParamsManager& paramsManager;
     ViewSubscriptions subscriptions;
+    // The scale texts beside the graph, as the screen's pixels: the level scale, and the gain
+    // reduction scale unzoomed and zoomed.
+    juce::DevicePixelLayer levelScaleTexts;
+    std::array<juce::DevicePixelLayer, 2> reductionScaleTexts;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FullView)
 };
