@@ -1,12 +1,33 @@
 #include "plugin/controls/MainScreenGraph.h"
 
 #include <cmath>
+#include <limits>
 
 using namespace juce;
 
 namespace
 {
 constexpr float tolerance = 0.5f;
+
+const Colour backgroundColour { 0xFF0B0B0B };
+const Colour scaleLineColour { 0xFF272727 };
+
+Colour outputColour()
+{
+    return Colours::grey.withMultipliedBrightness (1.25f);
+}
+Colour inputColour()
+{
+    return Colours::lightgrey.withMultipliedBrightness (0.75f);
+}
+Colour outputAreaColour()
+{
+    return outputColour().withAlpha (static_cast<uint8> (0x33));
+}
+Colour inputAreaColour()
+{
+    return inputColour().withAlpha (static_cast<uint8> (0x33));
+}
 
 // Rows beyond these lie off the graph either way; keeping them here keeps every coordinate the
 // renderer converts to whole pixels small.
@@ -57,6 +78,53 @@ void simplify (const std::vector<Point<float>>& points, size_t first, size_t las
     out.push_back (points[first]);
     out.push_back (points[last]);
 }
+
+Path pathThrough (const std::vector<Point<float>>& points)
+{
+    Path path;
+    for (size_t i = 0; i < points.size(); ++i)
+    {
+        if (i == 0)
+            path.startNewSubPath (points[i]);
+        else
+            path.lineTo (points[i]);
+    }
+    return path;
+}
+
+// The lowest row (the largest y) a polyline reaches between two x positions.
+float lowestRowBetween (const std::vector<Point<float>>& points, float left, float right)
+{
+    float lowest = -std::numeric_limits<float>::infinity();
+    for (size_t i = 0; i < points.size(); ++i)
+    {
+        const auto& p = points[i];
+        if (p.x >= left && p.x <= right)
+            lowest = std::max (lowest, p.y);
+        if (i + 1 < points.size())
+        {
+            const auto& q = points[i + 1];
+            for (const auto x : { left, right })
+                if (p.x < x && x < q.x)
+                    lowest = std::max (lowest, p.y + (q.y - p.y) * (x - p.x) / (q.x - p.x));
+        }
+    }
+    return lowest;
+}
+
+// What a pixel shows where both level areas cover it fully: the background, then the output's
+// area and then the input's, blended exactly as their fills blend them.
+Colour underBothAreas (Colour background, Colour outputArea, Colour inputArea)
+{
+    Image pixel (Image::ARGB, 1, 1, false);
+    Graphics g (pixel);
+    g.fillAll (background);
+    g.setColour (outputArea);
+    g.fillAll();
+    g.setColour (inputArea);
+    g.fillAll();
+    return pixel.getPixelAt (0, 0);
+}
 } // namespace
 
 MainScreenGraph::MainScreenGraph()
@@ -87,7 +155,7 @@ void MainScreenGraph::ramerDouglasPeucker (const std::vector<Point<float>>& poin
     simplify (points, 0, points.size() - 1, simplified);
 }
 
-Path MainScreenGraph::tracePath (const LevelHistory& history, float restRow, bool zoomed) const
+std::vector<Point<float>> MainScreenGraph::tracePoints (const LevelHistory& history, float restRow, bool zoomed) const
 {
     const auto rows = history.copyOldestFirst();
     std::vector<Point<float>> points;
@@ -105,61 +173,114 @@ Path MainScreenGraph::tracePath (const LevelHistory& history, float restRow, boo
 
     std::vector<Point<float>> kept;
     ramerDouglasPeucker (points, kept);
-
-    Path path;
-
-    for (size_t i = 0; i < kept.size(); ++i)
-    {
-        const Point<float> at { 2.0f * kept[i].x, kept[i].y };
-
-        if (i == 0)
-            path.startNewSubPath (at);
-        else
-            path.lineTo (at);
-    }
-
-    return path;
+    for (auto& point : kept)
+        point.x *= 2.0f;
+    return kept;
 }
 
 void MainScreenGraph::paint (Graphics& g)
 {
-    g.fillAll (Colour (0xFF0B0B0B));
-    g.setColour (Colour (0xFF272727));
+    g.fillAll (backgroundColour);
+    g.setColour (scaleLineColour);
 
     for (int k = 0; k <= 8; ++k)
         g.fillRect (Rectangle<float> (0.0f, 5.0f + 30.0f * static_cast<float> (k), 400.0f, 1.0f));
 
-    const auto reduction = tracePath (grHistory, gainReductionRestRow, grZoom);
-    const auto input = tracePath (inputHistory, levelRestRow, false);
-    const auto output = tracePath (outputHistory, levelRestRow, false);
+    const auto reduction = tracePoints (grHistory, gainReductionRestRow, grZoom);
+    const auto input = tracePoints (inputHistory, levelRestRow, false);
+    const auto output = tracePoints (outputHistory, levelRestRow, false);
 
-    const auto areaUnder = [] (const Path& trace)
+    const auto under = rowsUnderAllTraces (g, { { reduction, reductionStroke }, { input, levelStroke }, { output, levelStroke } });
+    paintUnderAllTraces (g, under);
+
+    // Each area runs from its trace down to the bottom, or to where the pixels under all traces begin.
+    const auto areaUnder = [&under] (const Path& trace)
     {
         auto area = trace;
-        area.lineTo (400.0f, 250.0f);
-        area.lineTo (0.0f, 250.0f);
+        if (under.empty())
+        {
+            area.lineTo (400.0f, 250.0f);
+            area.lineTo (0.0f, 250.0f);
+        }
+        else
+        {
+            for (auto step = under.size(); step-- > 0;)
+            {
+                const auto bottom = static_cast<float> (under[step]);
+                area.lineTo (static_cast<float> (static_cast<int> (step + 1) * columnsPerStep), bottom);
+                area.lineTo (static_cast<float> (static_cast<int> (step) * columnsPerStep), bottom);
+            }
+        }
         area.closeSubPath();
         return area;
     };
 
-    const PathStrokeType stroke (1.0f, PathStrokeType::mitered, PathStrokeType::butt);
-    const auto outputColour = Colours::grey.withMultipliedBrightness (1.25f);
-    const auto inputColour = Colours::lightgrey.withMultipliedBrightness (0.75f);
+    const auto outputTrace = pathThrough (output);
+    const auto inputTrace = pathThrough (input);
+    const PathStrokeType stroke (levelStroke, PathStrokeType::mitered, PathStrokeType::butt);
 
-    g.setColour (outputColour.withAlpha (static_cast<uint8> (0x33)));
-    g.fillPath (areaUnder (output));
-    g.setColour (outputColour);
-    g.strokePath (output, stroke);
+    g.setColour (outputAreaColour());
+    g.fillPath (areaUnder (outputTrace));
+    g.setColour (outputColour());
+    g.strokePath (outputTrace, stroke);
 
-    g.setColour (inputColour.withAlpha (static_cast<uint8> (0x33)));
-    g.fillPath (areaUnder (input));
-    g.setColour (inputColour);
-    g.strokePath (input, stroke);
+    g.setColour (inputAreaColour());
+    g.fillPath (areaUnder (inputTrace));
+    g.setColour (inputColour());
+    g.strokePath (inputTrace, stroke);
 
     g.setColour (Colour (0xFF1A0C7F));
-    g.strokePath (reduction, PathStrokeType (4.0f, PathStrokeType::mitered, PathStrokeType::butt));
+    g.strokePath (pathThrough (reduction), PathStrokeType (reductionStroke, PathStrokeType::mitered, PathStrokeType::butt));
 
     Path outline;
     outline.addRectangle (getLocalBounds().toFloat());
     shadowCache.draw (g, outline, innerShadow);
+}
+
+// Below every trace and its stroke, a pixel is covered fully by both level areas and by nothing
+// else, so it shows one of two colours (background or scale line) blended twice. Where the graph
+// lies on whole pixels, those pixels are filled with that result directly and the areas stop above
+// them: blending the two translucent areas over most of the graph on every frame costs more than
+// anything else it draws. At a scale the areas' edges fall between pixels, and all is drawn as is.
+// Returns, for each step of columns, the first row of those pixels (250 for none); empty when the
+// graph is not on whole pixels.
+std::vector<int> MainScreenGraph::rowsUnderAllTraces (Graphics& g, std::initializer_list<Trace> traces) const
+{
+    AffineTransform device;
+    if (! DevicePixelLayer::deviceTransformOf (g, device) || ! device.isOnlyTranslation() ||
+        device.getTranslationX() != std::round (device.getTranslationX()) ||
+        device.getTranslationY() != std::round (device.getTranslationY()))
+        return {};
+
+    std::vector<int> tops;
+    for (int left = 0; left < 400; left += columnsPerStep)
+    {
+        const auto right = static_cast<float> (left + columnsPerStep);
+        auto lowest = -std::numeric_limits<float>::infinity();
+        for (const auto& trace : traces)
+        {
+            // A mitred join reaches at most 3.5 widths from its point; one row more for the edge.
+            const auto reach = 3.5f * trace.strokeWidth + 1.0f;
+            lowest = std::max (lowest, lowestRowBetween (trace.points, static_cast<float> (left) - reach, right + reach) + reach);
+        }
+        tops.push_back (std::isfinite (lowest) ? jlimit (0, 250, static_cast<int> (std::ceil (lowest))) : 250);
+    }
+    return tops;
+}
+
+void MainScreenGraph::paintUnderAllTraces (Graphics& g, const std::vector<int>& tops) const
+{
+    RectangleList<int> under;
+    for (size_t step = 0; step < tops.size(); ++step)
+        if (tops[step] < 250)
+            under.addWithoutMerging ({ static_cast<int> (step) * columnsPerStep, tops[step], columnsPerStep, 250 - tops[step] });
+    if (under.isEmpty())
+        return;
+
+    Graphics::ScopedSaveState state (g);
+    g.reduceClipRegion (under);
+    g.fillAll (underBothAreas (backgroundColour, outputAreaColour(), inputAreaColour()));
+    g.setColour (underBothAreas (scaleLineColour, outputAreaColour(), inputAreaColour()));
+    for (int k = 0; k <= 8; ++k)
+        g.fillRect (Rectangle<float> (0.0f, 5.0f + 30.0f * static_cast<float> (k), 400.0f, 1.0f));
 }

@@ -6,6 +6,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <initializer_list>
 #include <vector>
 
 // The 400 x 250 scrolling history of the last 201 samples of input level, output level and gain
@@ -34,7 +35,19 @@ public:
     bool grZoom = false;
 
 private:
-    juce::Path tracePath (const LevelHistory& history, float restRow, bool zoomed) const;
+    struct Trace
+    {
+        const std::vector<juce::Point<float>>& points;
+        float strokeWidth;
+    };
+    static constexpr float levelStroke = 1.0f;
+    static constexpr float reductionStroke = 4.0f;
+    static constexpr int columnsPerStep = 8;
+
+    // A history's points as drawn: simplified, at 2 px per sample.
+    std::vector<juce::Point<float>> tracePoints (const LevelHistory& history, float restRow, bool zoomed) const;
+    std::vector<int> rowsUnderAllTraces (juce::Graphics& g, std::initializer_list<Trace> traces) const;
+    void paintUnderAllTraces (juce::Graphics& g, const std::vector<int>& tops) const;
 
     juce::InnerShadowCache shadowCache;
 
