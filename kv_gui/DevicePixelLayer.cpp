@@ -1,7 +1,5 @@
 #include "kv_gui/DevicePixelLayer.h"
 
-#include <cmath>
-
 namespace juce
 {
 namespace

@@ -114,16 +114,22 @@ float lowestRowBetween (const std::vector<Point<float>>& points, float left, flo
 
 // What a pixel shows where both level areas cover it fully: the background, then the output's
 // area and then the input's, blended exactly as their fills blend them.
-Colour underBothAreas (Colour background, Colour outputArea, Colour inputArea)
+Colour underBothAreas (Colour background)
 {
     Image pixel (Image::ARGB, 1, 1, false);
     Graphics g (pixel);
     g.fillAll (background);
-    g.setColour (outputArea);
+    g.setColour (outputAreaColour());
     g.fillAll();
-    g.setColour (inputArea);
+    g.setColour (inputAreaColour());
     g.fillAll();
     return pixel.getPixelAt (0, 0);
+}
+
+void fillScaleLines (Graphics& g)
+{
+    for (int k = 0; k <= 8; ++k)
+        g.fillRect (Rectangle<float> (0.0f, 5.0f + 30.0f * static_cast<float> (k), 400.0f, 1.0f));
 }
 } // namespace
 
@@ -182,9 +188,7 @@ void MainScreenGraph::paint (Graphics& g)
 {
     g.fillAll (backgroundColour);
     g.setColour (scaleLineColour);
-
-    for (int k = 0; k <= 8; ++k)
-        g.fillRect (Rectangle<float> (0.0f, 5.0f + 30.0f * static_cast<float> (k), 400.0f, 1.0f));
+    fillScaleLines (g);
 
     const auto reduction = tracePoints (grHistory, gainReductionRestRow, grZoom);
     const auto input = tracePoints (inputHistory, levelRestRow, false);
@@ -277,10 +281,13 @@ void MainScreenGraph::paintUnderAllTraces (Graphics& g, const std::vector<int>& 
     if (under.isEmpty())
         return;
 
+    // The colours never change: blended once, on the first frame that needs them.
+    static const Colour background = underBothAreas (backgroundColour);
+    static const Colour scaleLine = underBothAreas (scaleLineColour);
+
     Graphics::ScopedSaveState state (g);
     g.reduceClipRegion (under);
-    g.fillAll (underBothAreas (backgroundColour, outputAreaColour(), inputAreaColour()));
-    g.setColour (underBothAreas (scaleLineColour, outputAreaColour(), inputAreaColour()));
-    for (int k = 0; k <= 8; ++k)
-        g.fillRect (Rectangle<float> (0.0f, 5.0f + 30.0f * static_cast<float> (k), 400.0f, 1.0f));
+    g.fillAll (background);
+    g.setColour (scaleLine);
+    fillScaleLines (g);
 }
