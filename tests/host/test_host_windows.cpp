@@ -49,6 +49,29 @@ void clickAt (Component& window, Point<int> where)
     pumpMessages (300);
 }
 
+// A click on a menu button, then on one of the menu's items once the menu shows over it: on a busy
+// machine the plug-in may take longer to open its menu than any fixed wait.
+void pickFromMenu (Component& window, Point<int> button, Point<int> item)
+{
+    const auto itemArea = Rectangle<int> (5, 5).withCentre (window.localPointToGlobal (item));
+    const auto before = screenshot (itemArea);
+    const auto unchanged = [&before] (const Image& now)
+    {
+        if (! before.isValid() || ! now.isValid() || before.getBounds() != now.getBounds())
+            return false;
+        for (int y = 0; y < before.getHeight(); ++y)
+            for (int x = 0; x < before.getWidth(); ++x)
+                if (before.getPixelAt (x, y) != now.getPixelAt (x, y))
+                    return false;
+        return true;
+    };
+    clickAt (window, button);
+    const auto giveUp = Time::getMillisecondCounter() + 10000;
+    while (unchanged (screenshot (itemArea)) && Time::getMillisecondCounter() < giveUp)
+        pumpMessages (100);
+    clickAt (window, item);
+}
+
 bool near (Colour a, Colour b)
 {
     const auto close = [] (uint8 x, uint8 y) { return std::abs (static_cast<int> (x) - static_cast<int> (y)) <= 3; };
@@ -332,8 +355,7 @@ TEST_P (HostWindows, TheHostWindowFollowsASizePickedInTheEditorsMenu)
     shownWindow (window->getEditor(), kv);
 
     // The menu button at the top left of the default window, and the menu's "100%" item.
-    clickAt (window->getEditor(), { 9, 8 });
-    clickAt (window->getEditor(), { 30, 149 });
+    pickFromMenu (window->getEditor(), { 9, 8 }, { 30, 149 });
     for (int i = 0; i < 100 && window->getEditor().getWidth() != 1100; ++i)
         pumpMessages (50);
     EXPECT_EQ (window->getEditor().getWidth(), 1100);
