@@ -78,7 +78,10 @@ print('<PROPERTIES><VALUE name="filterState" val="%d.%s"/></PROPERTIES>' % (len(
 PY
 fi
 
-HOME="$work" TARNEL_SIMULATED_UNITS="$units" "$app" >"$work/out" 2>&1 &
+# A runtime folder of its own too: a simulated unit is owned machine-wide through a lock file
+# there, and another app running at the same time must not hold it.
+mkdir -m 700 "$work/run"
+HOME="$work" XDG_RUNTIME_DIR="$work/run" TARNEL_SIMULATED_UNITS="$units" "$app" >"$work/out" 2>&1 &
 app_pid=$!
 
 window=""
