@@ -52,13 +52,20 @@ void DevicePixelLayer::draw (Graphics& g, Rectangle<int> area, const std::functi
         paintContent (kept);
     }
 
+    // Only the part within the clip is handed to the renderer: it prepares a clip for every row of
+    // the image it is given, and a repaint often needs a few rows of a tall one.
+    const auto clipOnScreen = g.getClipBounds().toFloat().transformedBy (device).getSmallestIntegerContainer();
+    const auto visible = clipOnScreen.getIntersection (onScreen);
+    if (visible.isEmpty())
+        return;
+
     // Drawn back through the inverse of the context's transform, the pixels land one to one. The
     // renderer copies pixels only for an offset a little above a whole pixel, never just below, as
     // rounding could leave it: a sixty-fourth of a pixel keeps it above, and the copy rounds it off.
     constexpr float aboveWhole = 1.0f / 64.0f;
     g.drawImageTransformed (
-        pixels,
-        AffineTransform::translation (static_cast<float> (onScreen.getX()) + aboveWhole, static_cast<float> (onScreen.getY()) + aboveWhole)
+        visible == onScreen ? pixels : pixels.getClippedImage (visible - onScreen.getPosition()),
+        AffineTransform::translation (static_cast<float> (visible.getX()) + aboveWhole, static_cast<float> (visible.getY()) + aboveWhole)
             .followedBy (device.inverted()));
 }
 } // namespace juce
