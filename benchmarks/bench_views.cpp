@@ -97,6 +97,7 @@ void meterFrameOnOpenEditor (benchmark::State& state)
         applyMeterFrame (hub, -20.0 + (i % 30));
     window.getRecordingPeer().takeDirtyRegion();
     std::int64_t paintedPixels = 0;
+    std::int64_t paintedRectangles = 0;
 
     for (auto _ : state)
     {
@@ -105,11 +106,14 @@ void meterFrameOnOpenEditor (benchmark::State& state)
         const auto dirty = window.getRecordingPeer().takeDirtyRegion();
         for (const auto& r : dirty)
             paintedPixels += r.getWidth() * r.getHeight();
+        paintedRectangles += dirty.getNumRectangles();
         juce::Graphics g (canvas);
         g.reduceClipRegion (dirty);
         window.paintEntireComponent (g, false);
     }
     state.counters["pixels"] = benchmark::Counter (static_cast<double> (paintedPixels), benchmark::Counter::kAvgIterations);
+    // Each rectangle is one image the window system is sent, and one reply it sends back.
+    state.counters["rectangles"] = benchmark::Counter (static_cast<double> (paintedRectangles), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK (meterFrameOnOpenEditor)->Arg (100)->Arg (75)->Unit (benchmark::kMicrosecond);
 
