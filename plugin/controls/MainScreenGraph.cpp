@@ -34,31 +34,47 @@ Colour inputAreaColour()
 constexpr float highestRow = -10.0f;
 constexpr float lowestRow = 260.0f;
 
-double distanceFromLine (Point<float> point, Point<float> first, Point<float> last)
+// The distance of points from the line through two others; the line's own terms are worked out
+// once for all the points measured against it.
+class DistanceFromLine
 {
-    const auto dx = static_cast<double> (last.x - first.x);
-    const auto dy = static_cast<double> (last.y - first.y);
-    const auto length = std::sqrt (dx * dx + dy * dy);
-    const auto px = static_cast<double> (point.x) - static_cast<double> (first.x);
-    const auto py = static_cast<double> (point.y) - static_cast<double> (first.y);
+public:
+    DistanceFromLine (Point<float> firstToUse, Point<float> last)
+        : first (firstToUse),
+          dx (static_cast<double> (last.x - first.x)),
+          dy (static_cast<double> (last.y - first.y)),
+          length (std::sqrt (dx * dx + dy * dy))
+    {
+    }
 
-    if (! (length > 0.0))
-        return std::sqrt (px * px + py * py);
+    double operator() (Point<float> point) const
+    {
+        const auto px = static_cast<double> (point.x) - static_cast<double> (first.x);
+        const auto py = static_cast<double> (point.y) - static_cast<double> (first.y);
 
-    const auto along = (px * dx + py * dy) / length;
-    const auto ox = px - along * dx / length;
-    const auto oy = py - along * dy / length;
-    return std::sqrt (ox * ox + oy * oy);
-}
+        if (! (length > 0.0))
+            return std::sqrt (px * px + py * py);
+
+        const auto along = (px * dx + py * dy) / length;
+        const auto ox = px - along * dx / length;
+        const auto oy = py - along * dy / length;
+        return std::sqrt (ox * ox + oy * oy);
+    }
+
+private:
+    Point<float> first;
+    double dx, dy, length;
+};
 
 void simplify (const std::vector<Point<float>>& points, size_t first, size_t last, std::vector<Point<float>>& out)
 {
     double largest = 0.0;
     size_t split = first;
 
+    const DistanceFromLine distanceOf (points[first], points[last]);
     for (auto i = first + 1; i < last; ++i)
     {
-        const auto distance = distanceFromLine (points[i], points[first], points[last]);
+        const auto distance = distanceOf (points[i]);
 
         if (distance > largest)
         {
@@ -110,20 +126,6 @@ float lowestRowBetween (const std::vector<Point<float>>& points, float left, flo
         }
     }
     return lowest;
-}
-
-// What a pixel shows where both level areas cover it fully: the background, then the output's
-// area and then the input's, blended exactly as their fills blend them.
-Colour underBothAreas (Colour background)
-{
-    Image pixel (Image::ARGB, 1, 1, false);
-    Graphics g (pixel);
-    g.fillAll (background);
-    g.setColour (outputAreaColour());
-    g.fillAll();
-    g.setColour (inputAreaColour());
-    g.fillAll();
-    return pixel.getPixelAt (0, 0);
 }
 
 void fillScaleLines (Graphics& g)
@@ -194,28 +196,42 @@ void MainScreenGraph::paint (Graphics& g)
     const auto input = tracePoints (inputHistory, levelRestRow, false);
     const auto output = tracePoints (outputHistory, levelRestRow, false);
 
-    const auto under = rowsUnderAllTraces (g, { { reduction, reductionStroke }, { input, levelStroke }, { output, levelStroke } });
-    paintUnderAllTraces (g, under);
+    // Pixels below every trace show the background and scale lines under both level areas: they are
+    // filled with that result, and the areas leave them out.
+    std::optional<PixelGrid> grid = pixelGridOf (g);
+    std::vector<int> tops;
+    if (grid)
+    {
+        tops = topsUnderAllTraces (*grid, { { reduction, reductionStroke }, { input, levelStroke }, { output, levelStroke } });
+        paintUnderAllTraces (g, *grid, tops);
+    }
 
-    // Each area runs from its trace down to the bottom, or to where the pixels under all traces begin.
-    const auto areaUnder = [&under] (const Path& trace)
+    // Each area runs from its trace down to the bottom, less those pixels: on whole pixels its
+    // outline comes back along their tops; otherwise a row of pixels only partly the graph's lies
+    // below them and at the sides, and they are left out as a hole.
+    Path hole;
+    if (grid && ! grid->coversWholeGraph())
+        hole = outlineUnder (*grid, tops);
+    const auto areaUnder = [&] (const Path& trace)
     {
         auto area = trace;
-        if (under.empty())
+        area.lineTo (400.0f, 250.0f);
+        if (grid && grid->coversWholeGraph())
         {
-            area.lineTo (400.0f, 250.0f);
-            area.lineTo (0.0f, 250.0f);
-        }
-        else
-        {
-            for (auto step = under.size(); step-- > 0;)
+            for (auto step = tops.size(); step-- > 0;)
             {
-                const auto bottom = static_cast<float> (under[step]);
-                area.lineTo (static_cast<float> (static_cast<int> (step + 1) * columnsPerStep), bottom);
-                area.lineTo (static_cast<float> (static_cast<int> (step) * columnsPerStep), bottom);
+                const auto column = grid->firstColumn + static_cast<int> (step) * columnsPerStep;
+                area.lineTo (grid->x (std::min (column + columnsPerStep, grid->endColumn)), grid->y (tops[step]));
+                area.lineTo (grid->x (column), grid->y (tops[step]));
             }
         }
+        area.lineTo (0.0f, 250.0f);
         area.closeSubPath();
+        if (! hole.isEmpty())
+        {
+            area.addPath (hole);
+            area.setUsingNonZeroWinding (false);
+        }
         return area;
     };
 
@@ -241,53 +257,133 @@ void MainScreenGraph::paint (Graphics& g)
     shadowCache.draw (g, outline, innerShadow);
 }
 
-// Below every trace and its stroke, a pixel is covered fully by both level areas and by nothing
-// else, so it shows one of two colours (background or scale line) blended twice. Where the graph
-// lies on whole pixels, those pixels are filled with that result directly and the areas stop above
-// them: blending the two translucent areas over most of the graph on every frame costs more than
-// anything else it draws. At a scale the areas' edges fall between pixels, and all is drawn as is.
-// Returns, for each step of columns, the first row of those pixels (250 for none); empty when the
-// graph is not on whole pixels.
-std::vector<int> MainScreenGraph::rowsUnderAllTraces (Graphics& g, std::initializer_list<Trace> traces) const
+std::optional<MainScreenGraph::PixelGrid> MainScreenGraph::pixelGridOf (Graphics& g)
 {
-    AffineTransform device;
-    if (! DevicePixelLayer::deviceTransformOf (g, device) || ! device.isOnlyTranslation() ||
-        device.getTranslationX() != std::round (device.getTranslationX()) ||
-        device.getTranslationY() != std::round (device.getTranslationY()))
+    PixelGrid grid;
+    auto& device = grid.device;
+    if (! DevicePixelLayer::deviceTransformOf (g, device) || device.mat01 != 0.0f || device.mat10 != 0.0f || ! (device.mat00 > 0.0f) ||
+        ! (device.mat11 > 0.0f))
         return {};
 
+    grid.firstColumn = static_cast<int> (std::ceil (device.mat02));
+    grid.endColumn = static_cast<int> (std::floor (device.mat00 * 400.0f + device.mat02));
+    grid.firstRow = static_cast<int> (std::ceil (device.mat12));
+    grid.endRow = static_cast<int> (std::floor (device.mat11 * 250.0f + device.mat12));
+    if (grid.firstColumn >= grid.endColumn || grid.firstRow >= grid.endRow)
+        return {};
+    return grid;
+}
+
+// Below every trace and its stroke, a pixel is covered fully by both level areas and by nothing
+// else. Blending the two translucent areas over most of the graph on every frame costs more than
+// anything else it draws, so those pixels are filled with what the blend gives there instead.
+// Returns, for each step of a few screen columns, the first screen row of those pixels (endRow
+// for none).
+std::vector<int> MainScreenGraph::topsUnderAllTraces (const PixelGrid& grid, std::initializer_list<Trace> traces)
+{
     std::vector<int> tops;
-    for (int left = 0; left < 400; left += columnsPerStep)
+    for (int column = grid.firstColumn; column < grid.endColumn; column += columnsPerStep)
     {
-        const auto right = static_cast<float> (left + columnsPerStep);
+        const auto left = grid.x (column);
+        const auto right = grid.x (std::min (column + columnsPerStep, grid.endColumn));
         auto lowest = -std::numeric_limits<float>::infinity();
         for (const auto& trace : traces)
         {
-            // A mitred join reaches at most 3.5 widths from its point; one row more for the edge.
+            // A mitred join reaches at most 3.5 widths from its point; one unit more for the edge.
             const auto reach = 3.5f * trace.strokeWidth + 1.0f;
-            lowest = std::max (lowest, lowestRowBetween (trace.points, static_cast<float> (left) - reach, right + reach) + reach);
+            lowest = std::max (lowest, lowestRowBetween (trace.points, left - reach, right + reach) + reach);
         }
-        tops.push_back (std::isfinite (lowest) ? jlimit (0, 250, static_cast<int> (std::ceil (lowest))) : 250);
+        const auto below = grid.device.mat11 * lowest + grid.device.mat12;
+        tops.push_back (std::isfinite (below) ? jlimit (grid.firstRow, grid.endRow, static_cast<int> (std::ceil (below))) : grid.endRow);
     }
     return tops;
 }
 
-void MainScreenGraph::paintUnderAllTraces (Graphics& g, const std::vector<int>& tops) const
+// One outline along the bottom and up and down the steps: the areas' fill meets a few edges in a
+// row, where a rectangle per step would give it two for every step.
+Path MainScreenGraph::outlineUnder (const PixelGrid& grid, const std::vector<int>& tops)
 {
-    RectangleList<int> under;
+    Path outline;
+    outline.startNewSubPath (grid.x (grid.firstColumn), grid.y (grid.endRow));
     for (size_t step = 0; step < tops.size(); ++step)
-        if (tops[step] < 250)
-            under.addWithoutMerging ({ static_cast<int> (step) * columnsPerStep, tops[step], columnsPerStep, 250 - tops[step] });
-    if (under.isEmpty())
-        return;
+    {
+        const auto column = grid.firstColumn + static_cast<int> (step) * columnsPerStep;
+        outline.lineTo (grid.x (column), grid.y (tops[step]));
+        outline.lineTo (grid.x (std::min (column + columnsPerStep, grid.endColumn)), grid.y (tops[step]));
+    }
+    outline.lineTo (grid.x (grid.endColumn), grid.y (grid.endRow));
+    outline.closeSubPath();
+    return outline;
+}
 
-    // The colours never change: blended once, on the first frame that needs them.
-    static const Colour background = underBothAreas (backgroundColour);
-    static const Colour scaleLine = underBothAreas (scaleLineColour);
+// The background and its scale lines run the whole width, so under both areas each screen row has
+// one colour. The colours are blended once for a scale and position within a pixel, and the pixels
+// filled a band of rows of one colour at a time.
+void MainScreenGraph::paintUnderAllTraces (Graphics& g, const PixelGrid& grid, const std::vector<int>& tops)
+{
+    const auto offset = grid.device.mat12 - static_cast<float> (grid.firstRow);
+    if (rowColours.size() != static_cast<size_t> (grid.endRow - grid.firstRow) || rowColoursScale != grid.device.mat11 ||
+        rowColoursOffset != offset)
+    {
+        rowColoursScale = grid.device.mat11;
+        rowColoursOffset = offset;
+        Image column (Image::ARGB, 1, grid.endRow - grid.firstRow, true);
+        {
+            Graphics kept (column);
+            kept.addTransform (AffineTransform (grid.device.mat00, 0.0f, -200.0f * grid.device.mat00, 0.0f, grid.device.mat11, offset));
+            kept.fillAll (backgroundColour);
+            kept.setColour (scaleLineColour);
+            fillScaleLines (kept);
+            kept.fillAll (outputAreaColour());
+            kept.fillAll (inputAreaColour());
+        }
+        rowColours.clear();
+        for (int row = 0; row < column.getHeight(); ++row)
+            rowColours.push_back (column.getPixelAt (0, row));
+    }
 
-    Graphics::ScopedSaveState state (g);
-    g.reduceClipRegion (under);
-    g.fillAll (background);
-    g.setColour (scaleLine);
-    fillScaleLines (g);
+    // Whole rectangles where the graph's units are the screen's pixels: the renderer fills those
+    // faster than ones it must check for edges between pixels.
+    const auto unitPixels = grid.device.isOnlyTranslation() && grid.coversWholeGraph();
+    const auto fill = [&g, &grid, unitPixels] (int firstStep, int endStep, int top, int bottom)
+    {
+        const auto area =
+            Rectangle<float>::leftTopRightBottom (grid.x (grid.firstColumn + firstStep * columnsPerStep),
+                                                  grid.y (top),
+                                                  grid.x (std::min (grid.firstColumn + endStep * columnsPerStep, grid.endColumn)),
+                                                  grid.y (bottom));
+        if (unitPixels)
+            g.fillRect (area.toNearestInt());
+        else
+            g.fillRect (area);
+    };
+
+    const auto numSteps = static_cast<int> (tops.size());
+    for (int bandTop = grid.firstRow; bandTop < grid.endRow;)
+    {
+        const auto colour = rowColours[static_cast<size_t> (bandTop - grid.firstRow)];
+        auto bandEnd = bandTop + 1;
+        while (bandEnd < grid.endRow && rowColours[static_cast<size_t> (bandEnd - grid.firstRow)] == colour)
+            ++bandEnd;
+        g.setColour (colour);
+
+        // Steps whose pixels fill the band's full height are filled together, the others one by one.
+        int run = -1;
+        for (int step = 0; step <= numSteps; ++step)
+        {
+            const auto top = step < numSteps ? tops[static_cast<size_t> (step)] : grid.endRow;
+            if (top <= bandTop)
+            {
+                if (run < 0)
+                    run = step;
+                continue;
+            }
+            if (run >= 0)
+                fill (run, step, bandTop, bandEnd);
+            run = -1;
+            if (top < bandEnd)
+                fill (step, step + 1, top, bandEnd);
+        }
+        bandTop = bandEnd;
+    }
 }

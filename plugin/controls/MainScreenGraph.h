@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kv_gui/DevicePixelLayer.h"
 #include "kv_gui/FigmaShadow.h"
 #include "kv_gui/InnerShadowCache.h"
 #include "plugin/controls/LevelHistory.h"
@@ -7,6 +8,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 // The 400 x 250 scrolling history of the last 201 samples of input level, output level and gain
@@ -42,14 +44,35 @@ private:
     };
     static constexpr float levelStroke = 1.0f;
     static constexpr float reductionStroke = 4.0f;
-    static constexpr int columnsPerStep = 8;
+    static constexpr int columnsPerStep = 8; // pixels of the screen
 
     // A history's points as drawn: simplified, at 2 px per sample.
     std::vector<juce::Point<float>> tracePoints (const LevelHistory& history, float restRow, bool zoomed) const;
-    std::vector<int> rowsUnderAllTraces (juce::Graphics& g, std::initializer_list<Trace> traces) const;
-    void paintUnderAllTraces (juce::Graphics& g, const std::vector<int>& tops) const;
+    // The screen's pixels the graph covers wholly, where its drawing lies on an upright grid of them.
+    struct PixelGrid
+    {
+        juce::AffineTransform device;
+        int firstColumn = 0, endColumn = 0, firstRow = 0, endRow = 0;
+
+        // Where a screen column's or row's edge lies in the graph.
+        float x (int column) const { return (static_cast<float> (column) - device.mat02) / device.mat00; }
+        float y (int row) const { return (static_cast<float> (row) - device.mat12) / device.mat11; }
+        // True when the graph's edges lie on the screen's pixels.
+        bool coversWholeGraph() const
+        {
+            return x (firstColumn) == 0.0f && x (endColumn) == 400.0f && y (firstRow) == 0.0f && y (endRow) == 250.0f;
+        }
+    };
+    static std::optional<PixelGrid> pixelGridOf (juce::Graphics& g);
+    static std::vector<int> topsUnderAllTraces (const PixelGrid& grid, std::initializer_list<Trace> traces);
+    static juce::Path outlineUnder (const PixelGrid& grid, const std::vector<int>& tops);
+    void paintUnderAllTraces (juce::Graphics& g, const PixelGrid& grid, const std::vector<int>& tops);
 
     juce::InnerShadowCache shadowCache;
+    // The colour of each screen row under both areas, for the scale and offset they were blended at.
+    std::vector<juce::Colour> rowColours;
+    float rowColoursScale = 0.0f;
+    float rowColoursOffset = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainScreenGraph)
 };
