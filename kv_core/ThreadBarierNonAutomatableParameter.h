@@ -4,7 +4,7 @@
 
 namespace juce
 {
-// Hands a value that only the hardware link sets (a meter value, "IS CONNECTED") from any thread
+// Hands a value that only the hardware link sets (such as "IS CONNECTED") from any thread
 // to the hub on the message thread, with no source. Values set before a delivery collapse into the
 // latest; the lock is held only while a var is copied.
 class ThreadBarierNonAutomatableParameter final : private AsyncUpdater
@@ -19,16 +19,12 @@ public:
     // Any thread.
     void setValue (const var& newValue);
 
-    // For values that travel together, one message for all of them: storeValue keeps the value from
-    // any thread without a delivery of its own, and the message thread then passes it on with
-    // deliverStoredValue, as the update of setValue does.
-    void storeValue (const var& newValue);
-    void deliverStoredValue();
-
     int getIndex() const noexcept { return index; }
 
 private:
     void handleAsyncUpdate() override;
+    void storeValue (const var& newValue);
+    void deliverStoredValue();
 
     KvParamsManager& params;
     const int index;

@@ -203,6 +203,7 @@ void TarnelPluginInstance::timerCallback()
         // The bridge of a unit that was lost is held until now.
         releaseBridge();
         hidBridge = std::move (bridge);
+        hidBridge->setMetersPaced (meterPacers > 0);
         setPresetLoadTarget (hidBridge.get());
         // Attached: the timer stays stopped (releasing the old bridge restarted it).
         stopTimer();
@@ -229,6 +230,29 @@ void TarnelPluginInstance::releaseBridge()
     if (getPresetLoadTarget() == hidBridge.get())
         setPresetLoadTarget (nullptr);
     hidBridge.reset();
+}
+
+void TarnelPluginInstance::startPacingMeters()
+{
+    if (++meterPacers == 1 && hidBridge != nullptr)
+        hidBridge->setMetersPaced (true);
+}
+
+void TarnelPluginInstance::stopPacingMeters()
+{
+    jassert (meterPacers > 0);
+    if (--meterPacers == 0 && hidBridge != nullptr)
+    {
+        hidBridge->setMetersPaced (false);
+        // What waited for the window's next display frame is not left waiting.
+        hidBridge->collectMeters();
+    }
+}
+
+void TarnelPluginInstance::collectMeters()
+{
+    if (hidBridge != nullptr)
+        hidBridge->collectMeters();
 }
 
 void TarnelPluginInstance::releaseUnit()

@@ -124,6 +124,12 @@ public:
     TarnelHidManager* hidManager = nullptr;
     std::unique_ptr<TarnelHidBridge> hidBridge;
 
+    // Message thread. Open windows that collect the meters on the frames of their display: while
+    // any does, the bridge posts no messages of its own for them.
+    void startPacingMeters();
+    void stopPacingMeters();
+    void collectMeters();
+
     // The layout and scale every open editor of this insert shows; the main menu changes them
     // for all editors at once. Message thread only, like the editors themselves.
     int viewType = GuiEnums::extendedControlsWithSidechain;
@@ -155,6 +161,7 @@ private:
 
     TarnelParamsManager* tarnelParamsManager;
     std::vector<TarnelAudioProcessorEditor*> editors;
+    int meterPacers = 0;
     TarnelPresetLoadTarget* presetLoadTarget = nullptr;
 
     // The running preset dialog, and the question asked before a file is replaced; destroying

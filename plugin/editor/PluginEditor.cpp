@@ -77,7 +77,19 @@ TarnelAudioProcessorEditor::~TarnelAudioProcessorEditor()
     paramsManager.removeParamListener (this, ParamData::SNAPSHOT);
     paramsManager.removeNonAutomatableParamListener (this, ParamData::CHANNEL_SELECTED);
     paramsManager.removeNonAutomatableParamListener (this, ParamData::SNAPSHOT_VISIBLE);
+    if (pacingMeters)
+        pluginInstance.stopPacingMeters();
     pluginInstance.editorClosing (this);
+}
+
+void TarnelAudioProcessorEditor::collectMetersForDisplayFrame()
+{
+    if (! pacingMeters)
+    {
+        pacingMeters = true;
+        pluginInstance.startPacingMeters();
+    }
+    pluginInstance.collectMeters();
 }
 
 int TarnelAudioProcessorEditor::sanitisedViewType (int type) noexcept

@@ -99,4 +99,11 @@ private:
     float scaleFactor;
     int frontChannel = 1;
     juce::WindowShowingWatch showingWatch { *this, [this] (bool showing) { setMetersShowing (showing); } };
+
+    // The meter values that arrived since the last frame of the display are collected as the frame
+    // begins, and painted in it. The meters are paced so from the first such frame on: a window
+    // that never reaches a display leaves them to their own messages.
+    void collectMetersForDisplayFrame();
+    bool pacingMeters = false;
+    juce::VBlankAttachment displayFrames { this, [this] { collectMetersForDisplayFrame(); } };
 };

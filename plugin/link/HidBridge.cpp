@@ -40,9 +40,19 @@ constexpr uint32 stepBits = 0xFF;
 constexpr int requestShift = 16;
 } // namespace
 
+static_assert (MeterHandOver::numValues == ParamData::GR_R - ParamData::INPUT_PEAK_L + 1, "a frame carries every meter value");
+
 TarnelHidBridge::TarnelHidBridge (TarnelPluginInstance& instanceToUse, HidSyncClock& clock)
     : instance (instanceToUse),
       params (instanceToUse.getParamsManager()),
+      meterHandOver (
+          [this] (const MeterHandOver::Frame& meters)
+          {
+              for (size_t i = 0; i < meters.size(); ++i)
+                  params.setNonAutomatableParamValue (nullptr,
+                                                      ParamData::INPUT_PEAK_L + static_cast<int> (i),
+                                                      var (static_cast<double> (meters[i])));
+          }),
       protocol (pack ({ ProtocolState::captureMainFrame, 0, 0 }))
 {
     for (int i = 0; i < ParamData::numParams; ++i)
@@ -73,9 +83,6 @@ TarnelHidBridge::TarnelHidBridge (TarnelPluginInstance& instanceToUse, HidSyncCl
     auto& linkedEngage = makeSwitch (ParamData::LINKED_ENGAGE, clock);
     auto& grZoom = makeSwitch (ParamData::GR_ZOOM, clock);
     switchOrder = { &channelSelected, &channelFocus, &sidechainListen, paramAbParam, &grZoom, &linkedEngage };
-
-    for (int naIndex = ParamData::INPUT_PEAK_L; naIndex <= ParamData::GR_R; ++naIndex)
-        meterParams.push_back (std::make_unique<ThreadBarierNonAutomatableParameter> (params, naIndex));
 }
 
 HidNonAutomatableParameter& TarnelHidBridge::makeSwitch (ParamData::NotAutomatableParamEnum naIndex, HidSyncClock& clock)
@@ -109,8 +116,6 @@ TarnelHidBridge::~TarnelHidBridge()
     while (! switchParams.empty())
         switchParams.pop_back();
     isConnectedParam.reset();
-    while (! meterParams.empty())
-        meterParams.pop_back();
     while (! hidParams.empty())
         hidParams.pop_back();
 }
@@ -351,9 +356,10 @@ void TarnelHidBridge::readHidMainFrame (const uint8* g)
     if (marker != lastMeterMarker)
     {
         lastMeterMarker = marker;
-        for (auto& meter : meterParams)
-            meter->storeValue (var (static_cast<double> (TarnelHidFieldMap::readMeter (g, meter->getIndex()))));
-        meterHandOver.trigger();
+        MeterHandOver::Frame meters;
+        for (size_t i = 0; i < meters.size(); ++i)
+            meters[i] = TarnelHidFieldMap::readMeter (g, ParamData::INPUT_PEAK_L + static_cast<int> (i));
+        meterHandOver.push (meters);
     }
 
     std::copy_n (g, frameSize, lastMainFrame.begin());

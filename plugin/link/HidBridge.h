@@ -7,6 +7,7 @@
 #include "kv_core/ThreadBarierNonAutomatableParameter.h"
 #include "plugin/core/Main.h"
 #include "plugin/link/HidFieldMap.h"
+#include "plugin/link/MeterHandOver.h"
 
 #include <array>
 #include <atomic>
@@ -58,6 +59,11 @@ public:
 
     TarnelHidBridge (const TarnelHidBridge&) = delete;
     TarnelHidBridge& operator= (const TarnelHidBridge&) = delete;
+
+    // Message thread: while an open window paces the meters, it collects them on each frame of
+    // its display (see MeterHandOver).
+    void setMetersPaced (bool paced) { meterHandOver.setPaced (paced); }
+    void collectMeters() { meterHandOver.deliverPending(); }
 
     // HID thread.
     void hidDeviceReceiveCallback (const juce::uint8* report, int length, juce::uint8*& reply, int& replyLength) override;
@@ -116,31 +122,8 @@ private:
     Frame lastSettingsFrame {};
     Frame lastMainFrame {};
     std::vector<std::unique_ptr<juce::HidAutomatableParameter>> hidParams;
-    std::vector<std::unique_ptr<juce::ThreadBarierNonAutomatableParameter>> meterParams;
-
-    // The 18 meter values of a frame reach the message thread in one message, in their order: one
-    // message each would cost the HID thread and the message thread a wake-up apiece, 900 a second.
-    class MeterHandOver final : private juce::AsyncUpdater
-    {
-    public:
-        explicit MeterHandOver (std::vector<std::unique_ptr<juce::ThreadBarierNonAutomatableParameter>>& metersToDeliver)
-            : meters (metersToDeliver)
-        {
-        }
-        ~MeterHandOver() override { cancelPendingUpdate(); }
-
-        void trigger() { triggerAsyncUpdate(); }
-
-    private:
-        void handleAsyncUpdate() override
-        {
-            for (auto& meter : meters)
-                meter->deliverStoredValue();
-        }
-
-        std::vector<std::unique_ptr<juce::ThreadBarierNonAutomatableParameter>>& meters;
-    };
-    MeterHandOver meterHandOver { meterParams };
+    // The 18 meter values of a frame, in index order from "INPUT PEAK L", reach the hub together.
+    MeterHandOver meterHandOver;
 
     std::unique_ptr<juce::ThreadBarierNonAutomatableParameter> isConnectedParam;
     // In member order "PARAM AB", "CHANNEL SELECTED", "SIDECHAIN LISTEN", "CHANNEL FOCUS",
