@@ -14,6 +14,23 @@ struct RendererTransform : public LowLevelGraphicsSoftwareRenderer
         return stack->transform.getTransform();
     }
 };
+
+// The smallest rectangle holding every pixel that is not fully transparent.
+Rectangle<int> boundsOfDrawnPixels (const Image& image)
+{
+    const Image::BitmapData data (image, Image::BitmapData::readOnly);
+    int left = data.width, right = 0, top = data.height, bottom = 0;
+    for (int y = 0; y < data.height; ++y)
+        for (int x = 0; x < data.width; ++x)
+            if (data.getPixelColour (x, y).getAlpha() != 0)
+            {
+                left = jmin (left, x);
+                right = jmax (right, x + 1);
+                top = jmin (top, y);
+                bottom = jmax (bottom, y + 1);
+            }
+    return left < right ? Rectangle<int>::leftTopRightBottom (left, top, right, bottom) : Rectangle<int>();
+}
 } // namespace
 
 bool DevicePixelLayer::deviceTransformOf (Graphics& g, AffineTransform& transform)
@@ -46,16 +63,20 @@ void DevicePixelLayer::draw (Graphics& g, Rectangle<int> area, const std::functi
         keptArea = area;
         keptTransform = withinPixel;
         pixels = Image (Image::ARGB, onScreen.getWidth(), onScreen.getHeight(), true);
-        Graphics kept (pixels);
-        kept.addTransform (withinPixel);
-        kept.reduceClipRegion (area);
-        paintContent (kept);
+        {
+            Graphics kept (pixels);
+            kept.addTransform (withinPixel);
+            kept.reduceClipRegion (area);
+            paintContent (kept);
+        }
+        drawnArea = boundsOfDrawnPixels (pixels);
     }
 
-    // Only the part within the clip is handed to the renderer: it prepares a clip for every row of
-    // the image it is given, and a repaint often needs a few rows of a tall one.
+    // Only the part within the clip that holds anything drawn is handed to the renderer: it prepares
+    // a clip for every row of the image it is given, and a repaint often needs a few rows of a tall
+    // one, or a column beside what was drawn.
     const auto clipOnScreen = g.getClipBounds().toFloat().transformedBy (device).getSmallestIntegerContainer();
-    const auto visible = clipOnScreen.getIntersection (onScreen);
+    const auto visible = clipOnScreen.getIntersection (drawnArea + onScreen.getPosition());
     if (visible.isEmpty())
         return;
 

@@ -28,6 +28,7 @@ public:
 private:
     Image pixels;
     Rectangle<int> keptArea;
+    Rectangle<int> drawnArea;      // within pixels
     AffineTransform keptTransform; // the device transform, less the whole pixels of its offset
 };
 } // namespace juce
