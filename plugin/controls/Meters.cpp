@@ -56,12 +56,14 @@ Rectangle<int> MeterBase::setLevel (size_t entry, float value)
     changed.add (after);
     changed.subtract (before.getIntersection (after));
     const auto area = changed.getBounds();
-    repaint (area);
+    notPaintedYet = notPaintedYet.isEmpty() ? area : notPaintedYet.getUnion (area);
+    repaint (notPaintedYet);
     return area;
 }
 
 void MeterBase::paintMeter (Graphics& g, bool vertical)
 {
+    notPaintedYet = {};
     g.fillAll (background);
     g.setColour (scaleLine);
 

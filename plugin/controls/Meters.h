@@ -22,7 +22,9 @@ public:
     void resized() override {}
 
     // Stores a meter value (entry 0 is L, 1 is R) and repaints the part of its bar that the value
-    // changes: nothing when the bar keeps its pixels. Returns the area repainted.
+    // changes: nothing when the bar keeps its pixels. Returns that part. The L and R values of a
+    // frame arrive together: what both change, until the meter paints, is repainted as one
+    // rectangle, which costs the window system one image rather than two.
     juce::Rectangle<int> setLevel (size_t entry, float value);
 
     // The bar of an entry for the values held now, in whole pixels; empty when none is drawn.
@@ -41,6 +43,7 @@ protected:
 
 private:
     juce::InnerShadowCache shadowCache;
+    juce::Rectangle<int> notPaintedYet;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MeterBase)
 };

@@ -3,6 +3,7 @@
 #include "plugin/controls/MainScreenGraph.h"
 #include "plugin/controls/Meters.h"
 #include "support/ComponentImages.h"
+#include "support/RecordingWindow.h"
 
 #include <limits>
 #include <string>
@@ -275,6 +276,30 @@ TEST (Meters, ANewValueRepaintsExactlyThePixelsItChanges)
         EXPECT_LE (largest, 2) << where;
         EXPECT_LE (differing, expected.getHeight()) << where;
     }
+}
+
+// The L and R values of a frame arrive one after the other: the window is asked to repaint one
+// rectangle for both bars, holding what each changed, and only until the meter paints.
+TEST (Meters, BothBarsOfAFrameRepaintAsOneRectangle)
+{
+    VerticalGainMeter meter;
+    meter.setSize (10, 250);
+    tarnel::test::RecordingWindow window (meter);
+    meter.setLevel (0, -20.0f);
+    meter.setLevel (1, -20.0f);
+    render (meter);
+    window.getRecordingPeer().takeDirtyRegion();
+
+    const auto left = meter.setLevel (0, -4.0f);
+    const auto right = meter.setLevel (1, -12.0f);
+    const auto dirty = window.getRecordingPeer().takeDirtyRegion();
+    EXPECT_EQ (dirty.getNumRectangles(), 1);
+    EXPECT_TRUE (dirty.containsRectangle (left));
+    EXPECT_TRUE (dirty.containsRectangle (right));
+
+    render (meter);
+    const auto next = meter.setLevel (0, -3.0f);
+    EXPECT_EQ (window.getRecordingPeer().takeDirtyRegion().getBounds(), next) << "what was painted is not asked for again";
 }
 
 TEST (LevelHistory, RingWrapsAroundOldestFirst)
