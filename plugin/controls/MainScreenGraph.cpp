@@ -1,5 +1,6 @@
 #include "plugin/controls/MainScreenGraph.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -108,11 +109,15 @@ Path pathThrough (const std::vector<Point<float>>& points)
     return path;
 }
 
-// The lowest row (the largest y) a polyline reaches between two x positions.
+// The lowest row (the largest y) a polyline, its points in order of x, reaches between two x
+// positions.
 float lowestRowBetween (const std::vector<Point<float>>& points, float left, float right)
 {
     float lowest = -std::numeric_limits<float>::infinity();
-    for (size_t i = 0; i < points.size(); ++i)
+    // From the segment that reaches into the range to the one that leaves it.
+    const auto firstInside = std::lower_bound (points.begin(), points.end(), left, [] (Point<float> p, float x) { return p.x < x; });
+    auto i = firstInside == points.begin() ? size_t { 0 } : static_cast<size_t> (firstInside - points.begin()) - 1;
+    for (; i < points.size() && points[i].x <= right; ++i)
     {
         const auto& p = points[i];
         if (p.x >= left && p.x <= right)
