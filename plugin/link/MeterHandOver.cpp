@@ -14,12 +14,11 @@ void MeterHandOver::push (const Frame& values)
 {
     const auto index = written.load (std::memory_order_relaxed);
 
-    // The reader checks `written` after reading a slot: the writes to the slot below must not be
-    // seen before the count that says the slot is being written again.
-    std::atomic_thread_fence (std::memory_order_release);
+    // The reader checks `written` after reading a slot. Each value is a release: a reader that sees
+    // one also sees the count that says its slot is being written again.
     auto& slot = slots[static_cast<size_t> (index % capacity)];
     for (size_t i = 0; i < values.size(); ++i)
-        slot[i].store (values[i], std::memory_order_relaxed);
+        slot[i].store (values[i], std::memory_order_release);
     written.store (index + 1, std::memory_order_release);
 
     if (! paced.load (std::memory_order_relaxed) || index + 1 - delivered.load (std::memory_order_relaxed) >= mostWaiting)
@@ -41,11 +40,10 @@ void MeterHandOver::deliverPending()
         Frame frame;
         const auto& slot = slots[static_cast<size_t> (next % capacity)];
         for (size_t i = 0; i < frame.size(); ++i)
-            frame[i] = slot[i].load (std::memory_order_relaxed);
+            frame[i] = slot[i].load (std::memory_order_acquire);
 
         // A slot written over while it was read is dropped; the loop goes on with newer frames.
-        std::atomic_thread_fence (std::memory_order_acquire);
-        const auto overwritten = written.load (std::memory_order_relaxed) - next >= capacity;
+        const auto overwritten = written.load (std::memory_order_acquire) - next >= capacity;
         ++next;
         delivered.store (next, std::memory_order_relaxed);
         if (! overwritten)
