@@ -9,6 +9,7 @@
 #include "support/HubRecorder.h"
 #include "support/ManualClock.h"
 #include "support/MessageLoop.h"
+#include "support/RecordingWindow.h"
 
 #include <atomic>
 #include <thread>
@@ -60,6 +61,9 @@ protected:
 
     TarnelParamsManager& hub() { return instance->getTarnelParamsManager(); }
 
+    // The bridge the test drives: its own, or the one it handed to the instance.
+    TarnelHidBridge& linked() { return bridge != nullptr ? *bridge : *instance->hidBridge; }
+
     void attach()
     {
         bridge = std::make_unique<TarnelHidBridge> (*instance, clock);
@@ -84,7 +88,7 @@ protected:
         Bytes buffer (TarnelHidBridge::replySize, 0xEE);
         auto* reply = buffer.data();
         int length = -1;
-        bridge->hidDeviceReceiveCallback (report.data(), static_cast<int> (report.size()), reply, length);
+        linked().hidDeviceReceiveCallback (report.data(), static_cast<int> (report.size()), reply, length);
         if (length <= 0)
             return {};
 
@@ -113,7 +117,7 @@ protected:
         attach();
         for (int i = 0; i < 12; ++i)
             step();
-        ASSERT_EQ (bridge->getState(), State::mirrorFrames);
+        ASSERT_EQ (linked().getState(), State::mirrorFrames);
         pumpPending();
     }
 
@@ -464,6 +468,49 @@ TEST_F (BridgeTest, MetersAreDecodedOnlyWhenTheMeterCounterMoves)
     frame[0] = static_cast<uint8> (frame[0] + 0x10);
     feed (frame);
     EXPECT_DOUBLE_EQ (static_cast<double> (hub().getNonAutomatableParamValue (ParamData::INPUT_PEAK_L)), static_cast<double> (-3.0f));
+}
+
+// An open window takes the meter values on the frames of its display, and the HID thread posts
+// nothing for them meanwhile; once the window closes, they arrive by message again.
+TEST_F (BridgeTest, AnOpenWindowTakesTheMetersOnItsDisplayFrames)
+{
+    attachAndSettle();
+    instance->hidBridge = std::move (bridge);
+    auto frame = unit.nextInputReport();
+    while (typeOf (frame) != 0)
+        frame = unit.nextInputReport();
+
+    Bytes buffer (TarnelHidBridge::replySize);
+    const auto feedInputPeak = [&] (uint8 low)
+    {
+        frame[12] = 0xFF;
+        frame[13] = low;
+        frame[0] = static_cast<uint8> ((frame[0] + 0x10) & 0xF0); // a new set of meter values
+        auto* reply = buffer.data();
+        int length = -1;
+        linked().hidDeviceReceiveCallback (frame.data(), static_cast<int> (frame.size()), reply, length);
+    };
+    const auto inputPeak = [&] { return static_cast<double> (hub().getNonAutomatableParamValue (ParamData::INPUT_PEAK_L)); };
+
+    std::unique_ptr<AudioProcessorEditor> editor (instance->createEditor());
+    {
+        tarnel::test::RecordingWindow window (*editor);
+        window.getRecordingPeer().beginDisplayFrame();
+
+        feedInputPeak (0xF4); // -1.2 dB
+        pumpPending();
+        EXPECT_NE (inputPeak(), static_cast<double> (-1.2f)) << "no message of its own while a display collects";
+        window.getRecordingPeer().beginDisplayFrame();
+        EXPECT_DOUBLE_EQ (inputPeak(), static_cast<double> (-1.2f));
+
+        feedInputPeak (0xE2); // -3.0 dB, waiting for a display frame that never comes
+        editor.reset();
+        EXPECT_DOUBLE_EQ (inputPeak(), static_cast<double> (-3.0f)) << "nothing is left waiting for a closed window";
+    }
+
+    feedInputPeak (0xF4);
+    pumpPending();
+    EXPECT_DOUBLE_EQ (inputPeak(), static_cast<double> (-1.2f));
 }
 
 TEST_F (BridgeTest, ABankSwitchOnTheUnitMovesTheMirrorToTheOtherBank)

@@ -18,6 +18,12 @@ public:
 
     juce::RectangleList<int> takeDirtyRegion() { return std::exchange (dirty, {}); }
 
+    // A frame of the display begins, as a real window's vertical blank.
+    void beginDisplayFrame()
+    {
+        vBlankListeners.call ([] (auto& listener) { listener.onVBlank(); });
+    }
+
     void repaint (const juce::Rectangle<int>& area) override { dirty.add (area.getIntersection (component.getLocalBounds())); }
     void performAnyPendingRepaintsNow() override {}
     void* getNativeHandle() const override { return nullptr; }
