@@ -1,5 +1,7 @@
 #include "plugin/controls/MainScreenGraph.h"
 
+#include "kv_gui/DevicePixelLayer.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>

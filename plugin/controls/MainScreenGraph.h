@@ -1,6 +1,5 @@
 #pragma once
 
-#include "kv_gui/DevicePixelLayer.h"
 #include "kv_gui/FigmaShadow.h"
 #include "kv_gui/InnerShadowCache.h"
 #include "plugin/controls/LevelHistory.h"
@@ -48,6 +47,7 @@ private:
 
     // A history's points as drawn: simplified, at 2 px per sample.
     std::vector<juce::Point<float>> tracePoints (const LevelHistory& history, float restRow, bool zoomed) const;
+
     // The screen's pixels the graph covers wholly, where its drawing lies on an upright grid of them.
     struct PixelGrid
     {
