@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "plugin/controls/Skins.h"
+#include "support/ImageDifference.h"
 
 #include <set>
 #include <vector>
@@ -40,13 +41,7 @@ template <typename Table> bool sameRowsShared (const Table& a, const Table& b)
 
 bool samePixels (const juce::Image& a, const juce::Image& b)
 {
-    if (a.getBounds() != b.getBounds())
-        return false;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-    return true;
+    return tarnel::test::differingPixels (a, b) == 0;
 }
 
 struct DocumentKind

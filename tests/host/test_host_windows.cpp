@@ -5,6 +5,7 @@
 #include "ImageRequestCounter.h"
 #include "PluginLoader.h"
 #include "support/EmbeddedWindows.h"
+#include "support/ImageDifference.h"
 
 #include <gtest/gtest.h>
 
@@ -56,15 +57,7 @@ void pickFromMenu (Component& window, Point<int> button, Point<int> item)
     const auto itemArea = Rectangle<int> (5, 5).withCentre (window.localPointToGlobal (item));
     const auto before = screenshot (itemArea);
     const auto unchanged = [&before] (const Image& now)
-    {
-        if (! before.isValid() || ! now.isValid() || before.getBounds() != now.getBounds())
-            return false;
-        for (int y = 0; y < before.getHeight(); ++y)
-            for (int x = 0; x < before.getWidth(); ++x)
-                if (before.getPixelAt (x, y) != now.getPixelAt (x, y))
-                    return false;
-        return true;
-    };
+    { return before.isValid() && now.isValid() && tarnel::test::differingPixels (before, now) == 0; };
     clickAt (window, button);
     const auto giveUp = Time::getMillisecondCounter() + 10000;
     while (unchanged (screenshot (itemArea)) && Time::getMillisecondCounter() < giveUp)
@@ -431,11 +424,8 @@ TEST_P (HostWindows, AHiddenWindowDrawsNothingWhileTheMetersMove)
     expectKnownPoints (shownWindow (window->getEditor(), kv), kv);
     const auto afterShowing = screenshot (graph);
     ASSERT_TRUE (beforeHiding.isValid() && afterShowing.isValid());
-    int changed = 0;
-    for (int y = 0; y < graph.getHeight(); ++y)
-        for (int x = 0; x < graph.getWidth(); ++x)
-            changed += beforeHiding.getPixelAt (x, y) != afterShowing.getPixelAt (x, y) ? 1 : 0;
-    EXPECT_GT (changed, 100) << "the graph still shows what it showed before the window was hidden";
+    EXPECT_GT (tarnel::test::differingPixels (beforeHiding, afterShowing), 100)
+        << "the graph still shows what it showed before the window was hidden";
 
     window.reset();
     pumpMessages (50);
