@@ -359,7 +359,8 @@ TEST_F (HidTransport, AUnitWithoutSaneReportSizesIsNotOpenedButTriedAgain)
         pumpFor (60);
         EXPECT_EQ (device->state, HidDevice::openRequested);
         EXPECT_TRUE (listener.getEvents().empty());
-        EXPECT_FALSE (platform->isOpen (*unit));
+        // Each retry opens the unit for a moment to read its sizes; one left open would stay open.
+        EXPECT_TRUE (pumpUntil ([&] { return ! platform->isOpen (*unit); }));
 
         unit->setFaults ({});
         EXPECT_TRUE (waitUntilOpenWithReports (*device, listener));
