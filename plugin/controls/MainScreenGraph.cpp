@@ -203,14 +203,19 @@ void MainScreenGraph::paint (Graphics& g)
     const auto input = tracePoints (inputHistory, levelRestRow, false);
     const auto output = tracePoints (outputHistory, levelRestRow, false);
 
-    // Pixels below every trace show the background and scale lines under both level areas: they are
-    // filled with that result, and the areas leave them out.
+    // Pixels wholly under both level areas show the background and scale lines under the two: they
+    // are filled with that result, and the areas leave them out. Only the output's stroke comes
+    // between the two areas, so only it must keep out of them; the input's stroke and the reduction's
+    // are drawn over them as over the areas. The renderer places edges to a fraction of a pixel, so
+    // a unit more keeps out pixels an area might cover only partly.
     std::optional<PixelGrid> grid = pixelGridOf (g);
     std::vector<int> tops;
     if (grid)
     {
-        tops = topsUnderAllTraces (*grid, { { reduction, reductionStroke }, { input, levelStroke }, { output, levelStroke } });
-        paintUnderAllTraces (g, *grid, tops);
+        constexpr float edge = 1.0f;
+        constexpr float mitredJoin = 3.5f * levelStroke; // the farthest a mitred join reaches from its point
+        tops = topsUnderBothAreas (*grid, { { input, edge }, { output, mitredJoin + edge } });
+        paintUnderBothAreas (g, *grid, tops);
     }
 
     // Each area runs from its trace down to the bottom, less those pixels: on whole pixels its
@@ -281,12 +286,11 @@ std::optional<MainScreenGraph::PixelGrid> MainScreenGraph::pixelGridOf (Graphics
     return grid;
 }
 
-// Below every trace and its stroke, a pixel is covered fully by both level areas and by nothing
-// else. Blending the two translucent areas over most of the graph on every frame costs more than
-// anything else it draws, so those pixels are filled with what the blend gives there instead.
-// Returns, for each step of a few screen columns, the first screen row of those pixels (endRow
-// for none).
-std::vector<int> MainScreenGraph::topsUnderAllTraces (const PixelGrid& grid, std::initializer_list<Trace> traces)
+// Blending the two translucent areas over most of the graph on every frame costs more than
+// anything else it draws, so the pixels they both cover wholly are filled with what the blend gives
+// there instead. Returns, for each step of a few screen columns, the first screen row of those
+// pixels (endRow for none).
+std::vector<int> MainScreenGraph::topsUnderBothAreas (const PixelGrid& grid, std::initializer_list<Reach> reaches)
 {
     std::vector<int> tops;
     for (int column = grid.firstColumn; column < grid.endColumn; column += columnsPerStep)
@@ -294,12 +298,8 @@ std::vector<int> MainScreenGraph::topsUnderAllTraces (const PixelGrid& grid, std
         const auto left = grid.x (column);
         const auto right = grid.x (std::min (column + columnsPerStep, grid.endColumn));
         auto lowest = -std::numeric_limits<float>::infinity();
-        for (const auto& trace : traces)
-        {
-            // A mitred join reaches at most 3.5 widths from its point; one unit more for the edge.
-            const auto reach = 3.5f * trace.strokeWidth + 1.0f;
-            lowest = std::max (lowest, lowestRowBetween (trace.points, left - reach, right + reach) + reach);
-        }
+        for (const auto& [points, reach] : reaches)
+            lowest = std::max (lowest, lowestRowBetween (points, left - reach, right + reach) + reach);
         const auto below = grid.device.mat11 * lowest + grid.device.mat12;
         tops.push_back (std::isfinite (below) ? jlimit (grid.firstRow, grid.endRow, static_cast<int> (std::ceil (below))) : grid.endRow);
     }
@@ -326,7 +326,7 @@ Path MainScreenGraph::outlineUnder (const PixelGrid& grid, const std::vector<int
 // The background and its scale lines run the whole width, so under both areas each screen row has
 // one colour. The colours are blended once for a scale and position within a pixel, and the pixels
 // filled a band of rows of one colour at a time.
-void MainScreenGraph::paintUnderAllTraces (Graphics& g, const PixelGrid& grid, const std::vector<int>& tops)
+void MainScreenGraph::paintUnderBothAreas (Graphics& g, const PixelGrid& grid, const std::vector<int>& tops)
 {
     const auto offset = grid.device.mat12 - static_cast<float> (grid.firstRow);
     if (rowColours.size() != static_cast<size_t> (grid.endRow - grid.firstRow) || rowColoursScale != grid.device.mat11 ||

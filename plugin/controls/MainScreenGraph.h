@@ -36,10 +36,11 @@ public:
     bool grZoom = false;
 
 private:
-    struct Trace
+    // A trace and how far below it the drawing that must keep out of the filled pixels reaches.
+    struct Reach
     {
         const std::vector<juce::Point<float>>& points;
-        float strokeWidth;
+        float distance;
     };
     static constexpr float levelStroke = 1.0f;
     static constexpr float reductionStroke = 4.0f;
@@ -64,9 +65,9 @@ private:
         }
     };
     static std::optional<PixelGrid> pixelGridOf (juce::Graphics& g);
-    static std::vector<int> topsUnderAllTraces (const PixelGrid& grid, std::initializer_list<Trace> traces);
+    static std::vector<int> topsUnderBothAreas (const PixelGrid& grid, std::initializer_list<Reach> reaches);
     static juce::Path outlineUnder (const PixelGrid& grid, const std::vector<int>& tops);
-    void paintUnderAllTraces (juce::Graphics& g, const PixelGrid& grid, const std::vector<int>& tops);
+    void paintUnderBothAreas (juce::Graphics& g, const PixelGrid& grid, const std::vector<int>& tops);
 
     juce::InnerShadowCache shadowCache;
     // The colour of each screen row under both areas, for the scale and offset they were blended at.
