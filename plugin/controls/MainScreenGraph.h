@@ -36,7 +36,8 @@ public:
     bool grZoom = false;
 
 private:
-    // A trace and how far below it the drawing that must keep out of the filled pixels reaches.
+    // A trace and how far from it, to either side and below, the drawing that must keep out of the
+    // filled pixels reaches.
     struct Reach
     {
         const std::vector<juce::Point<float>>& points;
