@@ -37,60 +37,51 @@ Colour inputAreaColour()
 constexpr float highestRow = -10.0f;
 constexpr float lowestRow = 260.0f;
 
-// The distance of points from the line through two others; the line's own terms are worked out
-// once for all the points measured against it.
-class DistanceFromLine
+// Finds the point farthest from the line through the first and last of a range. Each point's
+// distance from it is its cross product with the line's direction over the line's length; the
+// length is the same for every point, so the points are compared by their cross products alone,
+// and the one division and square root come once per line rather than once per point.
+struct Farthest
 {
-public:
-    DistanceFromLine (Point<float> firstToUse, Point<float> last)
-        : first (firstToUse),
-          dx (static_cast<double> (last.x - first.x)),
-          dy (static_cast<double> (last.y - first.y)),
-          length (std::sqrt (dx * dx + dy * dy))
-    {
-    }
-
-    double operator() (Point<float> point) const
-    {
-        const auto px = static_cast<double> (point.x) - static_cast<double> (first.x);
-        const auto py = static_cast<double> (point.y) - static_cast<double> (first.y);
-
-        if (! (length > 0.0))
-            return std::sqrt (px * px + py * py);
-
-        const auto along = (px * dx + py * dy) / length;
-        const auto ox = px - along * dx / length;
-        const auto oy = py - along * dy / length;
-        return std::sqrt (ox * ox + oy * oy);
-    }
-
-private:
-    Point<float> first;
-    double dx, dy, length;
+    size_t index;
+    double distance;
 };
+
+Farthest farthestFromLine (const std::vector<Point<float>>& points, size_t first, size_t last)
+{
+    const auto fx = static_cast<double> (points[first].x);
+    const auto fy = static_cast<double> (points[first].y);
+    const auto dx = static_cast<double> (points[last].x - points[first].x);
+    const auto dy = static_cast<double> (points[last].y - points[first].y);
+    const auto length = std::sqrt (dx * dx + dy * dy);
+    // A line of no length is a point, and the distance is the distance from it.
+    const auto isPoint = ! (length > 0.0);
+
+    size_t index = first;
+    double largest = 0.0; // the cross product, or the square of the distance from a point
+    for (auto i = first + 1; i < last; ++i)
+    {
+        const auto px = static_cast<double> (points[i].x) - fx;
+        const auto py = static_cast<double> (points[i].y) - fy;
+        const auto measure = isPoint ? px * px + py * py : std::abs (px * dy - py * dx);
+        if (measure > largest)
+        {
+            largest = measure;
+            index = i;
+        }
+    }
+    return { index, isPoint ? std::sqrt (largest) : largest / length };
+}
 
 void simplify (const std::vector<Point<float>>& points, size_t first, size_t last, std::vector<Point<float>>& out)
 {
-    double largest = 0.0;
-    size_t split = first;
+    const auto farthest = farthestFromLine (points, first, last);
 
-    const DistanceFromLine distanceOf (points[first], points[last]);
-    for (auto i = first + 1; i < last; ++i)
+    if (farthest.distance > static_cast<double> (tolerance))
     {
-        const auto distance = distanceOf (points[i]);
-
-        if (distance > largest)
-        {
-            largest = distance;
-            split = i;
-        }
-    }
-
-    if (largest > static_cast<double> (tolerance))
-    {
-        simplify (points, first, split, out);
+        simplify (points, first, farthest.index, out);
         out.pop_back();
-        simplify (points, split, last, out);
+        simplify (points, farthest.index, last, out);
         return;
     }
 
