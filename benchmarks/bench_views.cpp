@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include "kv_core/SimulatedProgram.h"
 #include "plugin/core/Main.h"
 #include "plugin/core/ParameterTools.h"
 #include "plugin/core/ParamsManager.h"
@@ -20,9 +21,20 @@ void applyMeterFrame (juce::KvParamsManager& hub, double level)
         hub.setNonAutomatableParamValue (nullptr, index, index >= ParamData::GR_L ? 40.0 + level : level);
 }
 
-// A meter frame on an open editor in the default view type, with the unit playing: the meter
-// values of one main frame, then the repaint of what they marked dirty, painted as the window
-// system's next display frame paints it; at the scale given in percent.
+// The meter values of the next main frame of music playing through a simulated unit, 20 ms on.
+void applyPlayingFrame (juce::KvParamsManager& hub, juce::SimulatedProgram& music)
+{
+    const auto words = music.advance (20);
+    for (int index = ParamData::INPUT_PEAK_L; index <= ParamData::GR_R; ++index)
+    {
+        const auto word = static_cast<std::int16_t> (words[static_cast<size_t> (index - ParamData::INPUT_PEAK_L)]);
+        hub.setNonAutomatableParamValue (nullptr, index, static_cast<double> (word) / 10.0);
+    }
+}
+
+// A meter frame on an open editor in the default view type, with music playing through the unit:
+// the meter values of one main frame, then the repaint of what they marked dirty, painted as the
+// window system's next display frame paints it; at the scale given in percent.
 void meterFrameOnOpenEditor (benchmark::State& state)
 {
     TarnelPluginInstance instance;
@@ -31,17 +43,16 @@ void meterFrameOnOpenEditor (benchmark::State& state)
     tarnel::test::RecordingWindow window (*editor);
     juce::Image canvas (juce::Image::ARGB, window.getWidth(), window.getHeight(), true);
     auto& hub = instance.getParamsManager();
-    double level = -20.0;
+    juce::SimulatedProgram music;
     for (int i = 0; i < 201; ++i)
-        applyMeterFrame (hub, -20.0 + (i % 30));
+        applyPlayingFrame (hub, music);
     window.getRecordingPeer().takeDirtyRegion();
     std::int64_t paintedPixels = 0;
     std::int64_t paintedRectangles = 0;
 
     for (auto _ : state)
     {
-        level = level > 0.0 ? -20.0 : level + 0.7;
-        applyMeterFrame (hub, level);
+        applyPlayingFrame (hub, music);
         const auto dirty = window.getRecordingPeer().takeDirtyRegion();
         for (const auto& r : dirty)
             paintedPixels += r.getWidth() * r.getHeight();
