@@ -37,16 +37,16 @@ Colour inputAreaColour()
 constexpr float highestRow = -10.0f;
 constexpr float lowestRow = 260.0f;
 
-// Finds the point farthest from the line through the first and last of a range. Each point's
-// distance from it is its cross product with the line's direction over the line's length; the
-// length is the same for every point, so the points are compared by their cross products alone,
-// and the one division and square root come once per line rather than once per point.
 struct Farthest
 {
     size_t index;
     double distance;
 };
 
+// Finds the point farthest from the line through the first and last of a range. Each point's
+// distance from it is its cross product with the line's direction over the line's length; the
+// length is the same for every point, so the points are compared by their cross products alone,
+// and the one division and square root come once per line rather than once per point.
 Farthest farthestFromLine (const std::vector<Point<float>>& points, size_t first, size_t last)
 {
     const auto fx = static_cast<double> (points[first].x);
