@@ -186,10 +186,6 @@ std::vector<Point<float>> MainScreenGraph::tracePoints (const LevelHistory& hist
 
 void MainScreenGraph::paint (Graphics& g)
 {
-    g.fillAll (backgroundColour);
-    g.setColour (scaleLineColour);
-    fillScaleLines (g);
-
     const auto reduction = tracePoints (grHistory, gainReductionRestRow, grZoom);
     const auto input = tracePoints (inputHistory, levelRestRow, false);
     const auto output = tracePoints (outputHistory, levelRestRow, false);
@@ -206,8 +202,16 @@ void MainScreenGraph::paint (Graphics& g)
         constexpr float edge = 1.0f;
         constexpr float mitredJoin = 3.5f * levelStroke; // the farthest a mitred join reaches from its point
         tops = topsUnderBothAreas (*grid, { { input, edge }, { output, mitredJoin + edge } });
-        paintUnderBothAreas (g, *grid, tops);
+        paintBackgroundAround (g, *grid, tops);
     }
+    else
+    {
+        g.fillAll (backgroundColour);
+    }
+    g.setColour (scaleLineColour);
+    fillScaleLines (g);
+    if (grid)
+        paintUnderBothAreas (g, *grid, tops);
 
     // Each area runs from its trace down to the bottom, less those pixels: on whole pixels its
     // outline comes back along their tops; otherwise a row of pixels only partly the graph's lies
@@ -312,6 +316,47 @@ Path MainScreenGraph::outlineUnder (const PixelGrid& grid, const std::vector<int
     outline.lineTo (grid.x (grid.endColumn), grid.y (grid.endRow));
     outline.closeSubPath();
     return outline;
+}
+
+// The pixels under both areas are filled whole afterwards, so the background goes only around them:
+// filling all of it first would write most of the graph's pixels twice on every frame.
+void MainScreenGraph::paintBackgroundAround (Graphics& g, const PixelGrid& grid, const std::vector<int>& tops)
+{
+    g.setColour (backgroundColour);
+    const auto unitPixels = grid.device.isOnlyTranslation() && grid.coversWholeGraph();
+    const auto fill = [&g, unitPixels] (float left, float top, float right, float bottom)
+    {
+        const auto area = Rectangle<float>::leftTopRightBottom (left, top, right, bottom);
+        if (area.isEmpty())
+            return;
+        if (unitPixels)
+            g.fillRect (area.toNearestInt());
+        else
+            g.fillRect (area);
+    };
+
+    // The clip's whole pixels contain every pixel the graph paints, those it covers only partly too.
+    const auto clip = g.getClipBounds().toFloat();
+    const auto left = grid.x (grid.firstColumn);
+    const auto right = grid.x (grid.endColumn);
+    fill (clip.getX(), clip.getY(), left, clip.getBottom());
+    fill (right, clip.getY(), clip.getRight(), clip.getBottom());
+    fill (left, grid.y (grid.endRow), right, clip.getBottom());
+
+    // Above the steps, one rectangle for each run of steps at one height.
+    const auto numSteps = static_cast<int> (tops.size());
+    for (int step = 0; step < numSteps;)
+    {
+        const auto top = tops[static_cast<size_t> (step)];
+        auto end = step + 1;
+        while (end < numSteps && tops[static_cast<size_t> (end)] == top)
+            ++end;
+        fill (grid.x (grid.firstColumn + step * columnsPerStep),
+              clip.getY(),
+              grid.x (std::min (grid.firstColumn + end * columnsPerStep, grid.endColumn)),
+              grid.y (top));
+        step = end;
+    }
 }
 
 // The background and its scale lines run the whole width, so under both areas each screen row has
