@@ -31,7 +31,38 @@ Rectangle<int> boundsOfDrawnPixels (const Image& image)
             }
     return left < right ? Rectangle<int>::leftTopRightBottom (left, top, right, bottom) : Rectangle<int>();
 }
+
+bool isEmptyIn (const Image::BitmapData& data, Rectangle<int> r)
+{
+    for (int y = r.getY(); y < r.getBottom(); ++y)
+        for (int x = r.getX(); x < r.getRight(); ++x)
+            if (data.getPixelColour (x, y).getAlpha() != 0)
+                return false;
+    return true;
+}
 } // namespace
+
+Rectangle<int> DevicePixelLayer::emptyMiddleOf (const Image& image)
+{
+    const Image::BitmapData data (image, Image::BitmapData::readOnly);
+    const int cx = data.width / 2, cy = data.height / 2;
+    const auto isEmptyAt = [&data] (int x, int y) { return data.getPixelColour (x, y).getAlpha() == 0; };
+    if (data.width == 0 || data.height == 0 || ! isEmptyAt (cx, cy))
+        return {};
+
+    int left = cx, right = cx, top = cy, bottom = cy;
+    while (left > 0 && isEmptyAt (left - 1, cy))
+        --left;
+    while (right < data.width - 1 && isEmptyAt (right + 1, cy))
+        ++right;
+    while (top > 0 && isEmptyAt (cx, top - 1))
+        --top;
+    while (bottom < data.height - 1 && isEmptyAt (cx, bottom + 1))
+        ++bottom;
+
+    const auto middle = Rectangle<int>::leftTopRightBottom (left, top, right + 1, bottom + 1);
+    return isEmptyIn (data, middle) ? middle : Rectangle<int>();
+}
 
 bool DevicePixelLayer::deviceTransformOf (Graphics& g, AffineTransform& transform)
 {
@@ -70,6 +101,7 @@ void DevicePixelLayer::draw (Graphics& g, Rectangle<int> area, const std::functi
             paintContent (kept);
         }
         drawnArea = boundsOfDrawnPixels (pixels);
+        emptyMiddle = emptyMiddleOf (pixels);
     }
 
     // Only the part within the clip that holds anything drawn is handed to the renderer: it prepares
@@ -83,10 +115,27 @@ void DevicePixelLayer::draw (Graphics& g, Rectangle<int> area, const std::functi
     // Drawn back through the inverse of the context's transform, the pixels land one to one. The
     // renderer copies pixels only for an offset a little above a whole pixel, never just below, as
     // rounding could leave it: a sixty-fourth of a pixel keeps it above, and the copy rounds it off.
-    constexpr float aboveWhole = 1.0f / 64.0f;
-    g.drawImageTransformed (
-        visible == onScreen ? pixels : pixels.getClippedImage (visible - onScreen.getPosition()),
-        AffineTransform::translation (static_cast<float> (visible.getX()) + aboveWhole, static_cast<float> (visible.getY()) + aboveWhole)
-            .followedBy (device.inverted()));
+    const auto drawPart = [&] (Rectangle<int> part)
+    {
+        constexpr float aboveWhole = 1.0f / 64.0f;
+        g.drawImageTransformed (
+            part == onScreen ? pixels : pixels.getClippedImage (part - onScreen.getPosition()),
+            AffineTransform::translation (static_cast<float> (part.getX()) + aboveWhole, static_cast<float> (part.getY()) + aboveWhole)
+                .followedBy (device.inverted()));
+    };
+
+    // Blending an empty pixel changes nothing but costs as much as any other, so a large empty
+    // middle, as a frame of shadow has, is left out and the band around it drawn in a few parts.
+    const auto hole = visible.getIntersection (emptyMiddle + onScreen.getPosition());
+    const auto size = [] (Rectangle<int> r) { return static_cast<int64> (r.getWidth()) * r.getHeight(); };
+    if (size (hole) * 4 < size (visible))
+    {
+        drawPart (visible);
+        return;
+    }
+    RectangleList<int> parts (visible);
+    parts.subtract (hole);
+    for (const auto& part : parts)
+        drawPart (part);
 }
 } // namespace juce
