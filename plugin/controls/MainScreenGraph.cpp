@@ -318,22 +318,26 @@ Path MainScreenGraph::outlineUnder (const PixelGrid& grid, const std::vector<int
     return outline;
 }
 
+// Fills an area whose edges lie on the screen's pixels, or beyond the clip. Where the graph's units
+// are the screen's pixels the renderer fills whole rectangles faster than ones it must check for
+// edges between pixels.
+void MainScreenGraph::fillOnPixels (Graphics& g, const PixelGrid& grid, Rectangle<float> area)
+{
+    if (area.isEmpty())
+        return;
+    if (grid.device.isOnlyTranslation() && grid.coversWholeGraph())
+        g.fillRect (area.toNearestInt());
+    else
+        g.fillRect (area);
+}
+
 // The pixels under both areas are filled whole afterwards, so the background goes only around them:
 // filling all of it first would write most of the graph's pixels twice on every frame.
 void MainScreenGraph::paintBackgroundAround (Graphics& g, const PixelGrid& grid, const std::vector<int>& tops)
 {
     g.setColour (backgroundColour);
-    const auto unitPixels = grid.device.isOnlyTranslation() && grid.coversWholeGraph();
-    const auto fill = [&g, unitPixels] (float left, float top, float right, float bottom)
-    {
-        const auto area = Rectangle<float>::leftTopRightBottom (left, top, right, bottom);
-        if (area.isEmpty())
-            return;
-        if (unitPixels)
-            g.fillRect (area.toNearestInt());
-        else
-            g.fillRect (area);
-    };
+    const auto fill = [&g, &grid] (float left, float top, float right, float bottom)
+    { fillOnPixels (g, grid, Rectangle<float>::leftTopRightBottom (left, top, right, bottom)); };
 
     // The clip's whole pixels contain every pixel the graph paints, those it covers only partly too.
     const auto clip = g.getClipBounds().toFloat();
@@ -385,20 +389,14 @@ void MainScreenGraph::paintUnderBothAreas (Graphics& g, const PixelGrid& grid, c
             rowColours.push_back (column.getPixelAt (0, row));
     }
 
-    // Whole rectangles where the graph's units are the screen's pixels: the renderer fills those
-    // faster than ones it must check for edges between pixels.
-    const auto unitPixels = grid.device.isOnlyTranslation() && grid.coversWholeGraph();
-    const auto fill = [&g, &grid, unitPixels] (int firstStep, int endStep, int top, int bottom)
+    const auto fill = [&g, &grid] (int firstStep, int endStep, int top, int bottom)
     {
-        const auto area =
-            Rectangle<float>::leftTopRightBottom (grid.x (grid.firstColumn + firstStep * columnsPerStep),
-                                                  grid.y (top),
-                                                  grid.x (std::min (grid.firstColumn + endStep * columnsPerStep, grid.endColumn)),
-                                                  grid.y (bottom));
-        if (unitPixels)
-            g.fillRect (area.toNearestInt());
-        else
-            g.fillRect (area);
+        fillOnPixels (g,
+                      grid,
+                      Rectangle<float>::leftTopRightBottom (grid.x (grid.firstColumn + firstStep * columnsPerStep),
+                                                            grid.y (top),
+                                                            grid.x (std::min (grid.firstColumn + endStep * columnsPerStep, grid.endColumn)),
+                                                            grid.y (bottom)));
     };
 
     const auto numSteps = static_cast<int> (tops.size());

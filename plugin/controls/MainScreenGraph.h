@@ -68,6 +68,7 @@ private:
     static std::optional<PixelGrid> pixelGridOf (juce::Graphics& g);
     static std::vector<int> topsUnderBothAreas (const PixelGrid& grid, std::initializer_list<Reach> reaches);
     static juce::Path outlineUnder (const PixelGrid& grid, const std::vector<int>& tops);
+    static void fillOnPixels (juce::Graphics& g, const PixelGrid& grid, juce::Rectangle<float> area);
     void paintBackgroundAround (juce::Graphics& g, const PixelGrid& grid, const std::vector<int>& tops);
     void paintUnderBothAreas (juce::Graphics& g, const PixelGrid& grid, const std::vector<int>& tops);
 
