@@ -45,7 +45,10 @@ private:
     };
     static constexpr float levelStroke = 1.0f;
     static constexpr float reductionStroke = 4.0f;
-    static constexpr int columnsPerStep = 8; // pixels of the screen
+    // Pixels of the screen. Narrower steps leave fewer pixels to the areas' blending but give their
+    // outlines and the fills around them more edges and rectangles; with music, steps of 24 to 64
+    // pixels cost the least.
+    static constexpr int columnsPerStep = 32;
 
     // A history's points as drawn: simplified, at 2 px per sample.
     std::vector<juce::Point<float>> tracePoints (const LevelHistory& history, float restRow, bool zoomed) const;
