@@ -40,9 +40,10 @@ bool isEmptyIn (const Image::BitmapData& data, Rectangle<int> r)
                 return false;
     return true;
 }
-} // namespace
 
-Rectangle<int> DevicePixelLayer::emptyMiddleOf (const Image& image)
+// The rectangle of fully transparent pixels around an image's middle: as far as its middle row and
+// middle column run transparent, when every pixel in that span is; empty when there is none.
+Rectangle<int> emptyMiddleOf (const Image& image)
 {
     const Image::BitmapData data (image, Image::BitmapData::readOnly);
     const int cx = data.width / 2, cy = data.height / 2;
@@ -63,6 +64,7 @@ Rectangle<int> DevicePixelLayer::emptyMiddleOf (const Image& image)
     const auto middle = Rectangle<int>::leftTopRightBottom (left, top, right + 1, bottom + 1);
     return isEmptyIn (data, middle) ? middle : Rectangle<int>();
 }
+} // namespace
 
 bool DevicePixelLayer::deviceTransformOf (Graphics& g, AffineTransform& transform)
 {

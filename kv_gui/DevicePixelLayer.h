@@ -25,10 +25,6 @@ public:
     // software renderer draws them; false for any other kind of context.
     static bool deviceTransformOf (Graphics& g, AffineTransform& transform);
 
-    // The rectangle of fully transparent pixels around an image's middle: as far as its middle row
-    // and middle column run transparent, when every pixel in that span is; empty when there is none.
-    static Rectangle<int> emptyMiddleOf (const Image& image);
-
 private:
     Image pixels;
     Rectangle<int> keptArea;

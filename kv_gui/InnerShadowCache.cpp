@@ -9,7 +9,6 @@ void InnerShadowCache::makeMask (const Path& path, const FigmaShadow& shadow)
     maskShadow = shadow;
     maskArea = shadow.maskArea (path);
     shade = {};
-    emptyMiddle = {};
     onScreen.invalidate();
 
     // Too small to shade: drawn as nothing, as the direct painter draws it.
@@ -17,7 +16,6 @@ void InnerShadowCache::makeMask (const Path& path, const FigmaShadow& shadow)
         return;
 
     const auto mask = shadow.createMask (path, maskArea);
-    emptyMiddle = DevicePixelLayer::emptyMiddleOf (mask) + maskArea.getPosition();
     shade = Image (Image::ARGB, mask.getWidth(), mask.getHeight(), true);
     Graphics g (shade);
     g.setColour (shadow.colour);
@@ -40,8 +38,6 @@ void InnerShadowCache::draw (Graphics& g, const Path& path, const FigmaShadow& s
                    {
                        Graphics::ScopedSaveState state (kept);
                        kept.reduceClipRegion (maskPath);
-                       if (! emptyMiddle.isEmpty())
-                           kept.excludeClipRegion (emptyMiddle);
                        kept.drawImageAt (shade, maskArea.getX(), maskArea.getY());
                    });
 }

@@ -8,9 +8,9 @@ namespace juce
 // Paints an inner shadow from a mask blurred once for its shape: the blur depends only on the
 // path and the shadow, not on the content under it, the clip or the scale it is drawn at, so a
 // component that repaints often draws the kept mask and blurs again only when either changes.
-// The kept mask is already in the shadow's colour, and its empty middle is left out of the
-// drawing, so a paint blends only the band along the shape's edges where the shadow lies, from
-// pixels kept at the screen's own resolution. What it draws is what
+// The kept mask is already in the shadow's colour, and is drawn from pixels kept at the screen's own
+// resolution, whose empty middle a paint leaves out, so it blends only the band along the shape's
+// edges where the shadow lies. What it draws is what
 // FigmaShadow::drawInnerShadowForPath draws, to a level in a pixel. Message thread only.
 class InnerShadowCache
 {
@@ -25,7 +25,6 @@ private:
     FigmaShadow maskShadow;
     Image shade; // the shadow's colour, its alpha the blurred mask
     Rectangle<int> maskArea;
-    Rectangle<int> emptyMiddle; // where the mask is 0, in the path's coordinates
     DevicePixelLayer onScreen;
 };
 } // namespace juce
