@@ -161,21 +161,33 @@ void MainScreenGraph::ramerDouglasPeucker (const std::vector<Point<float>>& poin
     simplify (points, 0, points.size() - 1, simplified);
 }
 
-std::vector<Point<float>> MainScreenGraph::tracePoints (const LevelHistory& history, float restRow, bool zoomed) const
+std::vector<float> MainScreenGraph::rowsOf (const LevelHistory& history, float restRow, bool zoomed)
 {
-    const auto rows = history.copyOldestFirst();
-    std::vector<Point<float>> points;
-    points.reserve (rows.size());
-
-    for (size_t i = 0; i < rows.size(); ++i)
+    auto rows = history.copyOldestFirst();
+    for (auto& row : rows)
     {
-        auto row = std::isnan (rows[i]) ? restRow : rows[i];
-
+        if (std::isnan (row))
+            row = restRow;
         if (zoomed)
             row = 2.0f * row - gainReductionRestRow;
-
-        points.push_back ({ static_cast<float> (i), jlimit (highestRow, lowestRow, row) });
+        row = jlimit (highestRow, lowestRow, row);
     }
+    return rows;
+}
+
+MainScreenGraph::DrawnRows MainScreenGraph::drawnRows() const
+{
+    return { rowsOf (grHistory, gainReductionRestRow, grZoom),
+             rowsOf (inputHistory, levelRestRow, false),
+             rowsOf (outputHistory, levelRestRow, false) };
+}
+
+std::vector<Point<float>> MainScreenGraph::tracePoints (const std::vector<float>& rows)
+{
+    std::vector<Point<float>> points;
+    points.reserve (rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        points.push_back ({ static_cast<float> (i), rows[i] });
 
     std::vector<Point<float>> kept;
     ramerDouglasPeucker (points, kept);
@@ -184,11 +196,18 @@ std::vector<Point<float>> MainScreenGraph::tracePoints (const LevelHistory& hist
     return kept;
 }
 
+void MainScreenGraph::repaintTraces()
+{
+    if (! (drawnRows() == paintedRows))
+        repaint();
+}
+
 void MainScreenGraph::paint (Graphics& g)
 {
-    const auto reduction = tracePoints (grHistory, gainReductionRestRow, grZoom);
-    const auto input = tracePoints (inputHistory, levelRestRow, false);
-    const auto output = tracePoints (outputHistory, levelRestRow, false);
+    paintedRows = drawnRows();
+    const auto reduction = tracePoints (paintedRows.reduction);
+    const auto input = tracePoints (paintedRows.input);
+    const auto output = tracePoints (paintedRows.output);
 
     // Pixels wholly under both level areas show the background and scale lines under the two: they
     // are filled with that result, and the areas leave them out. Only the output's stroke comes

@@ -22,6 +22,11 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override {}
 
+    // Asks for a repaint after new samples, unless the histories draw exactly the rows last painted:
+    // once the traces have rested on the same rows for a whole history, as with no signal, a new
+    // sample moves nothing.
+    void repaintTraces();
+
     // Ramer-Douglas-Peucker with a tolerance of 0.5: keeps the end points and every point that lies
     // more than the tolerance away from the simplified line.
     static void ramerDouglasPeucker (const std::vector<juce::Point<float>>& points, std::vector<juce::Point<float>>& simplified);
@@ -50,8 +55,19 @@ private:
     // pixels cost the least.
     static constexpr int columnsPerStep = 32;
 
-    // A history's points as drawn: simplified, at 2 px per sample.
-    std::vector<juce::Point<float>> tracePoints (const LevelHistory& history, float restRow, bool zoomed) const;
+    // The rows of the three histories as drawn, oldest first.
+    struct DrawnRows
+    {
+        std::vector<float> reduction, input, output;
+        bool operator== (const DrawnRows& other) const
+        {
+            return reduction == other.reduction && input == other.input && output == other.output;
+        }
+    };
+    DrawnRows drawnRows() const;
+    static std::vector<float> rowsOf (const LevelHistory& history, float restRow, bool zoomed);
+    // Rows' points as drawn: simplified, at 2 px per sample.
+    static std::vector<juce::Point<float>> tracePoints (const std::vector<float>& rows);
 
     // The screen's pixels the graph covers wholly, where its drawing lies on an upright grid of them.
     struct PixelGrid
@@ -76,6 +92,8 @@ private:
     void paintUnderBothAreas (juce::Graphics& g, const PixelGrid& grid, const std::vector<int>& tops);
 
     juce::InnerShadowCache shadowCache;
+    // The rows the last paint drew.
+    DrawnRows paintedRows;
     // The colour of each screen row under both areas, for the scale and offset they were blended at.
     std::vector<juce::Colour> rowColours;
     float rowColoursScale = 0.0f;

@@ -318,7 +318,7 @@ void FullView::nonAutomatableParamValueChanged (int index, juce::var value)
             historyGraph.grHistory.push (gainReductionRow (level));
             // Once per set of meter values: GR L comes last of the ones the graph draws.
             if (metersShowing)
-                historyGraph.repaint();
+                historyGraph.repaintTraces();
             break;
         case GR_R: store (grMeter, 1); break;
         case GR_ZOOM:

@@ -460,3 +460,72 @@ TEST (MainScreenGraph, RowsThatAreNotNumbersRestAndFarRowsStayDrawable)
     image = render (graph);
     EXPECT_EQ (image.getWidth(), 400);
 }
+
+// With no signal the traces rest on the same rows: once they have for a whole history, a new
+// sample moves nothing and the graph asks for no repaint. Any sample that draws elsewhere does.
+TEST (MainScreenGraph, NewSamplesRepaintOnlyWhenTheyMoveATrace)
+{
+    struct Rows
+    {
+        float reduction, input, output;
+    };
+    struct Case
+    {
+        const char* name;
+        bool zoom;
+        Rows resting; // every sample of the histories when last painted
+        Rows pushed;
+        bool repaints;
+    };
+    const Case cases[] = {
+        { "still at rest", false, { 5.0f, 250.0f, 250.0f }, { 5.0f, 250.0f, 250.0f }, false },
+        { "steady levels", false, { 20.0f, 100.0f, 120.0f }, { 20.0f, 100.0f, 120.0f }, false },
+        { "zoomed steady reduction", true, { 20.0f, 250.0f, 250.0f }, { 20.0f, 250.0f, 250.0f }, false },
+        { "noise below the scale draws on the bottom edge", false, { 5.0f, 710.0f, 700.0f }, { 5.0f, 712.5f, 1e9f }, false },
+        { "no number rests", false, { 5.0f, 250.0f, 250.0f }, { notANumber, notANumber, notANumber }, false },
+        { "input moves", false, { 5.0f, 250.0f, 250.0f }, { 5.0f, 249.5f, 250.0f }, true },
+        { "output moves", false, { 20.0f, 100.0f, 120.0f }, { 20.0f, 100.0f, 121.0f }, true },
+        { "reduction moves", false, { 5.0f, 250.0f, 250.0f }, { 5.5f, 250.0f, 250.0f }, true },
+        { "a level above the top", false, { 5.0f, 250.0f, 250.0f }, { 5.0f, -50.0f, 250.0f }, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        MainScreenGraph graph;
+        graph.setSize (400, 250);
+        graph.grZoom = c.zoom;
+        tarnel::test::RecordingWindow window (graph);
+        const auto push = [&graph] (Rows rows)
+        {
+            graph.grHistory.push (rows.reduction);
+            graph.inputHistory.push (rows.input);
+            graph.outputHistory.push (rows.output);
+            graph.repaintTraces();
+        };
+        for (int i = 0; i < LevelHistory::defaultSize; ++i)
+            push (c.resting);
+        render (graph);
+        window.getRecordingPeer().takeDirtyRegion();
+
+        push (c.pushed);
+        EXPECT_EQ (window.getRecordingPeer().takeDirtyRegion().containsRectangle (graph.getLocalBounds()), c.repaints) << c.name;
+    }
+
+    // A sample that moved goes on repainting while it crosses the graph, and only then is it still.
+    MainScreenGraph graph;
+    graph.setSize (400, 250);
+    tarnel::test::RecordingWindow window (graph);
+    graph.inputHistory.push (100.0f);
+    int repaints = 0;
+    for (int i = 0; i < 2 * LevelHistory::defaultSize; ++i)
+    {
+        render (graph);
+        window.getRecordingPeer().takeDirtyRegion();
+        graph.grHistory.push (5.0f);
+        graph.inputHistory.push (250.0f);
+        graph.outputHistory.push (250.0f);
+        graph.repaintTraces();
+        repaints += window.getRecordingPeer().takeDirtyRegion().isEmpty() ? 0 : 1;
+    }
+    EXPECT_EQ (repaints, LevelHistory::defaultSize);
+}
