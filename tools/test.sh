@@ -12,14 +12,18 @@ variant="${1:-release}"
 jobs="$(nproc)"
 export CCACHE_SLOPPINESS=time_macros
 # Line tables only: enough for stack traces and sanitizer reports, and the build takes about
-# half the time on a small machine.
-args=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-      "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
+# half the time on a small machine. The release build is optimised as the shipped one is; the
+# sanitizers' builds less, which they need no more than.
+args=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+flags() { args+=("-DCMAKE_C_FLAGS_RELWITHDEBINFO=$1 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$1 -g1 -DNDEBUG"); }
 case "$variant" in
-    release) dir=build ;;
+    release) dir=build
+             flags -O3 ;;
     asan) dir=build-asan
+          flags -O2
           args+=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTARNEL_ASAN=ON -DTARNEL_FUZZ=ON) ;;
     tsan) dir=build-tsan
+          flags -O2
           args+=(-DTARNEL_TSAN=ON -DTARNEL_BUILD_PLUGIN=OFF) ;;
     *) echo "unknown variant: $variant" >&2; exit 2 ;;
 esac
