@@ -357,8 +357,9 @@ TEST_F (EndToEnd, RevertRestoresTheSettingsTheUnitHadWhenAttached)
     instance.sendCommand (std::make_unique<KvCommand> (Ids::kvTarnel::revertHardwareSettings));
     ASSERT_TRUE (pumpUntil ([&] { return hub.getParamValue (ParamData::THRESHOLD_2) == -20.0f; }));
     EXPECT_TRUE (pumpUntil ([&] { return static_cast<bool> (hub.getNonAutomatableParamValue (ParamData::CHANNEL_FOCUS)); }));
-    EXPECT_EQ (unit->getControl (Bank::a, 2, Control::threshold), 0xFF38);
-    EXPECT_TRUE (unit->getSwitch (Switch::channelFocus));
+    // The hub may hear a frame's values before the link thread has handed the frame to the unit.
+    EXPECT_TRUE (pumpUntil ([&] { return unit->getControl (Bank::a, 2, Control::threshold) == 0xFF38; }));
+    EXPECT_TRUE (pumpUntil ([&] { return unit->getSwitch (Switch::channelFocus); }));
     EXPECT_TRUE (pumpUntil ([&] { return instance.hidBridge->getState() == TarnelHidBridge::ProtocolState::mirrorFrames; }));
     EXPECT_TRUE (pumpUntil ([&] { return unitHoldsInstanceState (*unit, Bank::a, instance); }));
 }
