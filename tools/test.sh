@@ -13,7 +13,7 @@ jobs="$(nproc)"
 export CCACHE_SLOPPINESS=time_macros
 # Line tables only: enough for stack traces and sanitizer reports, and the build takes about
 # half the time on a small machine. The release build is optimised as the shipped one is; the
-# sanitizers' builds less, which they need no more than.
+# sanitizer builds keep -O2.
 args=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo)
 flags() { args+=("-DCMAKE_C_FLAGS_RELWITHDEBINFO=$1 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$1 -g1 -DNDEBUG"); }
 case "$variant" in
