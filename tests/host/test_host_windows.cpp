@@ -83,15 +83,25 @@ const Mode wn { 1.0f, 0xFF464646 };
 
 // Places in the default window, in its own pixels, and the product's colour there: the menu bar
 // at the top left, the level graph's dark background in the middle, the panel at the bottom right.
+// While a unit plays, the graph's level areas may cover its middle for seconds at a time, so there
+// only the window's frame is known.
 struct KnownPoint
 {
     Point<int> where;
     Colour colour;
 };
-std::vector<KnownPoint> knownPoints (const Mode& mode, float scale = 1.0f)
+enum class Graph
+{
+    atRest,
+    playing
+};
+std::vector<KnownPoint> knownPoints (const Mode& mode, float scale = 1.0f, Graph graph = Graph::atRest)
 {
     const auto at = [scale] (int x, int y) { return Point<int> (roundToInt (scale * (float)x), roundToInt (scale * (float)y)); };
-    return { { at (2, 2), Colour (0xFF3F4148) }, { at (412, 300), Colour (0xFF0B0B0B) }, { at (820, 590), Colour (mode.panel) } };
+    std::vector<KnownPoint> points { { at (2, 2), Colour (0xFF3F4148) }, { at (820, 590), Colour (mode.panel) } };
+    if (graph == Graph::atRest)
+        points.push_back ({ at (412, 300), Colour (0xFF0B0B0B) });
+    return points;
 }
 
 bool showsAll (const Image& shown, const std::vector<KnownPoint>& points)
@@ -104,9 +114,8 @@ bool showsAll (const Image& shown, const std::vector<KnownPoint>& points)
 
 // The window as it shows on screen, once it shows the known points: the plug-in draws from its
 // own message thread, so this looks again for a few seconds.
-Image shownWindow (Component& window, const Mode& mode, float scale = 1.0f)
+Image shownWindow (Component& window, const std::vector<KnownPoint>& points)
 {
-    const auto points = knownPoints (mode, scale);
     const auto giveUp = Time::getMillisecondCounter() + 5000;
     Image shown;
     do
@@ -120,10 +129,10 @@ Image shownWindow (Component& window, const Mode& mode, float scale = 1.0f)
     return shown;
 }
 
-void expectKnownPoints (const Image& shown, const Mode& mode, float scale = 1.0f)
+void expectKnownPoints (const Image& shown, const std::vector<KnownPoint>& points)
 {
     ASSERT_TRUE (shown.isValid());
-    for (const auto& p : knownPoints (mode, scale))
+    for (const auto& p : points)
         EXPECT_TRUE (near (shown.getPixelAt (p.where.x, p.where.y), p.colour))
             << p.where.toString() << " shows " << shown.getPixelAt (p.where.x, p.where.y).toDisplayString (false) << ", not "
             << p.colour.toDisplayString (false);
@@ -261,10 +270,10 @@ TEST_P (HostWindows, EditorOpensAtItsDefaultSizeAndShowsTheProductsColours)
     auto editor = openEditor (*instance);
     ASSERT_NE (editor, nullptr);
 
-    const auto shown = shownWindow (editor->getEditor(), kv);
+    const auto shown = shownWindow (editor->getEditor(), knownPoints (kv));
     EXPECT_EQ (editor->getEditor().getWidth(), 825);
     EXPECT_EQ (editor->getEditor().getHeight(), 596);
-    expectKnownPoints (shown, kv);
+    expectKnownPoints (shown, knownPoints (kv));
 
     // More than a flat fill: the knobs, texts and meters draw many colours.
     std::set<uint32> colours;
@@ -297,7 +306,7 @@ TEST_P (HostWindows, EditorOpensAndClosesWhileAudioRunsWithAutomation)
     audio.stopAutomating();
     waitUntilSettled ({ instance.get() });
     setMode (*instance, wn);
-    expectKnownPoints (shownWindow (editor->getEditor(), wn), wn);
+    expectKnownPoints (shownWindow (editor->getEditor(), knownPoints (wn)), knownPoints (wn));
 
     editor.reset();
     pumpMessages (50);
@@ -326,8 +335,8 @@ TEST_P (HostWindows, TwoEditorsOpenAtOnceWhileAudioRuns)
     waitUntilSettled ({ first.get(), second.get() });
     setMode (*first, rq);
     setMode (*second, wn);
-    expectKnownPoints (shownWindow (a->getEditor(), rq), rq);
-    expectKnownPoints (shownWindow (b->getEditor(), wn), wn);
+    expectKnownPoints (shownWindow (a->getEditor(), knownPoints (rq)), knownPoints (rq));
+    expectKnownPoints (shownWindow (b->getEditor(), knownPoints (wn)), knownPoints (wn));
 
     a.reset();
     pumpMessages (50);
@@ -345,7 +354,7 @@ TEST_P (HostWindows, TheHostWindowFollowsASizePickedInTheEditorsMenu)
     AudioThread audio ({ instance.get() });
     auto window = openEditor (*instance);
     ASSERT_NE (window, nullptr);
-    shownWindow (window->getEditor(), kv);
+    shownWindow (window->getEditor(), knownPoints (kv));
 
     // The menu button at the top left of the default window, and the menu's "100%" item.
     pickFromMenu (window->getEditor(), { 9, 8 }, { 30, 149 });
@@ -364,8 +373,8 @@ TEST_P (HostWindows, TheHostWindowFollowsASizePickedInTheEditorsMenu)
     waitUntilSettled ({ instance.get() });
     setMode (*instance, rq);
     // The menu bar and the panel, now at the full size's scale.
-    const auto shown = shownWindow (window->getEditor(), rq, 4.0f / 3.0f);
-    expectKnownPoints (shown, rq, 4.0f / 3.0f);
+    const auto points = knownPoints (rq, 4.0f / 3.0f);
+    expectKnownPoints (shownWindow (window->getEditor(), points), points);
     EXPECT_EQ (audio.touchedBlocks(), 0);
 }
 
@@ -387,7 +396,8 @@ TEST_P (HostWindows, AHiddenWindowDrawsNothingWhileTheMetersMove)
     audio.stopAutomating();
     auto window = openEditor (*instance);
     ASSERT_NE (window, nullptr);
-    shownWindow (window->getEditor(), kv);
+    const auto points = knownPoints (kv, 1.0f, Graph::playing);
+    shownWindow (window->getEditor(), points);
 
     ImageRequestCounter draws;
     ASSERT_TRUE (draws.isValid()) << "the X server records no requests";
@@ -421,7 +431,7 @@ TEST_P (HostWindows, AHiddenWindowDrawsNothingWhileTheMetersMove)
     for (int i = 0; i < 50 && draws.count() == 0; ++i)
         pumpMessages (100);
     EXPECT_GT (draws.count(), 0) << "the window did not draw when shown again";
-    expectKnownPoints (shownWindow (window->getEditor(), kv), kv);
+    expectKnownPoints (shownWindow (window->getEditor(), points), points);
     const auto afterShowing = screenshot (graph);
     ASSERT_TRUE (beforeHiding.isValid() && afterShowing.isValid());
     EXPECT_GT (tarnel::test::differingPixels (beforeHiding, afterShowing), 100)
