@@ -10,8 +10,8 @@ namespace juce
 // component that repaints often draws the kept mask and blurs again only when either changes.
 // The kept mask is already in the shadow's colour, and is drawn from pixels kept at the screen's own
 // resolution, whose empty middle a paint leaves out, so it blends only the band along the shape's
-// edges where the shadow lies. What it draws is what
-// FigmaShadow::drawInnerShadowForPath draws, to a level in a pixel. Message thread only.
+// edges where the shadow lies. What it draws is what FigmaShadow::drawInnerShadowForPath draws, to
+// a level in a pixel. Message thread only.
 class InnerShadowCache
 {
 public:
