@@ -2,6 +2,8 @@
 
 #include "kv_core/HidReportDescriptor.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -9,6 +11,7 @@
 #include <fcntl.h>
 #include <linux/hidraw.h>
 #include <poll.h>
+#include <string_view>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
@@ -70,6 +73,30 @@ int openNodeDefault (const File& node, int flags)
 uint32 millisecondsNow()
 {
     return Time::getMillisecondCounter();
+}
+
+constexpr std::string_view hidIdKey = "HID_ID=";
+
+// Blanks around a uevent line, as text tools trim them; line breaks end the line before.
+bool isBlank (uint8 c)
+{
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
+}
+
+std::optional<uint32> parseHexField (const uint8* begin, const uint8* end)
+{
+    if (begin == end || end - begin > 8)
+        return std::nullopt;
+
+    uint32 value = 0;
+    for (const auto* c = begin; c < end; ++c)
+    {
+        const auto digit = CharacterFunctions::getHexDigitValue (*c);
+        if (digit < 0)
+            return std::nullopt;
+        value = (value << 4) | static_cast<uint32> (digit);
+    }
+    return value;
 }
 } // namespace
 
@@ -240,27 +267,47 @@ void HidrawPlatform::rescan()
     rescanDue = true;
 }
 
-bool HidrawPlatform::parseHidId (const String& uevent, uint16& vendorId, uint16& productId)
+bool HidrawPlatform::parseHidId (const void* uevent, size_t numBytes, uint16& vendorId, uint16& productId)
 {
-    for (auto line : StringArray::fromLines (uevent))
+    if (uevent == nullptr)
+        return false;
+
+    const auto* const text = static_cast<const uint8*> (uevent);
+    const auto* const end = std::find (text, text + numBytes, uint8 { 0 });
+    for (const auto* line = text; line < end;)
     {
-        line = line.trim();
-        if (! line.startsWith ("HID_ID="))
+        const auto* lineEnd = std::find_if (line, end, [] (uint8 c) { return c == '\n' || c == '\r'; });
+        const auto* const next = lineEnd == end ? end : lineEnd + 1;
+        while (line < lineEnd && isBlank (*line))
+            ++line;
+        while (lineEnd > line && isBlank (lineEnd[-1]))
+            --lineEnd;
+
+        if (static_cast<size_t> (lineEnd - line) < hidIdKey.size() || ! std::equal (hidIdKey.begin(), hidIdKey.end(), line))
+        {
+            line = next;
             continue;
+        }
 
-        const auto parts = StringArray::fromTokens (line.fromFirstOccurrenceOf ("=", false, false), ":", "");
-        if (parts.size() != 3)
-            return false;
-        for (auto& part : parts)
-            if (part.isEmpty() || part.length() > 8 || ! part.containsOnly ("0123456789abcdefABCDEF"))
+        // Bus, vendor and product, each of one to eight hex digits.
+        std::array<uint32, 3> ids {};
+        size_t numIds = 0;
+        for (const auto* field = line + hidIdKey.size();;)
+        {
+            const auto* const fieldEnd = std::find (field, lineEnd, uint8 { ':' });
+            const auto id = parseHexField (field, fieldEnd);
+            if (! id.has_value() || numIds == ids.size())
                 return false;
-
-        const auto vendor = static_cast<uint32> (parts[1].getHexValue32());
-        const auto product = static_cast<uint32> (parts[2].getHexValue32());
-        if (vendor > 0xFFFF || product > 0xFFFF)
+            ids[numIds++] = *id;
+            if (fieldEnd == lineEnd)
+                break;
+            field = fieldEnd + 1;
+        }
+        if (numIds != ids.size() || ids[1] > 0xFFFF || ids[2] > 0xFFFF)
             return false;
-        vendorId = static_cast<uint16> (vendor);
-        productId = static_cast<uint16> (product);
+
+        vendorId = static_cast<uint16> (ids[1]);
+        productId = static_cast<uint16> (ids[2]);
         return true;
     }
     return false;
@@ -512,10 +559,7 @@ std::vector<HidrawPlatform::Found> HidrawPlatform::scanTree() const
         const auto uevent = readSmallFile (hidParent.getChildFile ("uevent"), 8192);
         uint16 vendor = 0;
         uint16 product = 0;
-        if (! parseHidId (String::fromUTF8 (reinterpret_cast<const char*> (uevent.data()), static_cast<int> (uevent.size())),
-                          vendor,
-                          product) ||
-            vendor != matchVendorId || product != matchProductId)
+        if (! parseHidId (uevent.data(), uevent.size(), vendor, product) || vendor != matchVendorId || product != matchProductId)
             continue;
 
         // Not there yet: udev creates the node before it announces the device.

@@ -47,8 +47,10 @@ public:
     // HID thread: reads the tree again in the next slice.
     void rescan();
 
-    // "HID_ID=0003:00001209:00007A11" in a uevent text -> true with the two ids.
-    static bool parseHidId (const String& uevent, uint16& vendorId, uint16& productId);
+    // The line "HID_ID=0003:00001209:00007A11" of a HID device's uevent -> true with the two ids.
+    // Read as bytes up to the first NUL: the other lines, the device's own name among them, may
+    // hold anything, and only this line is looked at.
+    static bool parseHidId (const void* uevent, size_t numBytes, uint16& vendorId, uint16& productId);
 
     bool open (uint16 vendorId, uint16 productId, DeviceCallback arrival, DeviceCallback removal, void* context) override;
     void close() override;

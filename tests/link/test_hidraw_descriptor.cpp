@@ -3,6 +3,9 @@
 #include "kv_core/HidReportDescriptor.h"
 #include "kv_core/HidrawPlatform.h"
 
+#include <cstring>
+#include <string>
+
 using namespace juce;
 
 namespace
@@ -109,11 +112,56 @@ TEST (HidrawDescriptor, ReadsTheIdsFromTheHidParentsUevent)
         SCOPED_TRACE (c.uevent);
         uint16 vendor = 0;
         uint16 product = 0;
-        EXPECT_EQ (HidrawPlatform::parseHidId (c.uevent, vendor, product), c.ok);
+        EXPECT_EQ (HidrawPlatform::parseHidId (c.uevent, std::strlen (c.uevent), vendor, product), c.ok);
         if (c.ok)
         {
             EXPECT_EQ (vendor, c.vendor);
             EXPECT_EQ (product, c.product);
+        }
+    }
+}
+
+// A uevent holds the device's own name, and a Bluetooth or uhid device names itself: any bytes may
+// stand around the HID_ID line, and the file has no terminating NUL.
+TEST (HidrawDescriptor, ReadsTheIdsFromAnyBytesAroundTheHidIdLine)
+{
+    struct Case
+    {
+        const char* what;
+        std::string uevent;
+        bool ok;
+    };
+    const std::string garbledName = "HID_NAME=\xf9\xff\xc2\x80\xed\xa0\x80\xf0\n";
+    const std::string unitLine = "HID_ID=0003:00001209:00007A11\n";
+    const Case cases[] = {
+        { "77 bytes: a cut character after a broken HID_ID line at the end",
+          std::string ("DRIVER=hid-generic\nHID_NAME=Tarnel Remote\nHID_PHYS=usb1\nHID_ID=0z03:00nRI\xaa\xba\xad\xc2"),
+          false },
+        { "an invalid lead byte before a NUL", std::string ("\xf9\xff\x00\x09\x01\x00", 6), false },
+        { "a name that is no text before the ids", garbledName + unitLine, true },
+        { "a name that ends in a cut character after the ids", unitLine + "HID_NAME=Tarnel \xf0\x9f", true },
+        { "no HID_ID line", "DRIVER=hid-generic\n" + garbledName, false },
+        { "ids that are no text", "HID_ID=0003:00001209:00007A\xc2\n", false },
+        { "lines ended by CR LF", "HID_NAME=x\r\nHID_ID=0003:00001209:00007A11\r\n", true },
+        { "blanks around the line", " \tHID_ID=0003:00001209:00007A11 \n", true },
+        { "the text ends at a NUL", std::string ("HID_NAME=x\0\nHID_ID=0003:00001209:00007A11\n", 42), false },
+        { "a fourth id", "HID_ID=0003:00001209:00007A11:0001\n", false },
+        { "an empty id", "HID_ID=0003::00007A11\n", false },
+        { "only the key", "HID_ID=", false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        // A copy of exactly the file's length, so a read past it is caught by the address sanitizer.
+        const std::unique_ptr<uint8[]> exact (new uint8[c.uevent.size()]);
+        std::copy (c.uevent.begin(), c.uevent.end(), exact.get());
+        uint16 vendor = 0;
+        uint16 product = 0;
+        EXPECT_EQ (HidrawPlatform::parseHidId (exact.get(), c.uevent.size(), vendor, product), c.ok);
+        if (c.ok)
+        {
+            EXPECT_EQ (vendor, 0x1209);
+            EXPECT_EQ (product, 0x7A11);
         }
     }
 }
