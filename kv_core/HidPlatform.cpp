@@ -1,5 +1,6 @@
 #include "kv_core/HidPlatform.h"
 
+#include "kv_core/EnvironmentText.h"
 #include "kv_core/HidrawPlatform.h"
 #include "kv_core/VirtualHidPlatform.h"
 
@@ -7,12 +8,15 @@ namespace juce
 {
 namespace
 {
-// "258, 1234" -> {258, 1234}; anything that is not a 16-bit number is passed over.
+// "258, 1234" -> {258, 1234}; anything that is not a 16-bit number is passed over, and so is
+// everything after the first HidPlatform::maxSimulatedUnits serials.
 std::vector<int> parseSerials (const String& list)
 {
     std::vector<int> serials;
     for (auto token : StringArray::fromTokens (list, ",", ""))
     {
+        if (serials.size() == HidPlatform::maxSimulatedUnits)
+            break;
         token = token.trim();
         if (token.isEmpty() || token.length() > 5 || ! token.containsOnly ("0123456789"))
             continue;
@@ -26,7 +30,7 @@ std::vector<int> parseSerials (const String& list)
 
 std::unique_ptr<HidPlatform> HidPlatform::createDefault (uint16 vendorId, uint16 productId)
 {
-    return createFor (SystemStats::getEnvironmentVariable ("TARNEL_SIMULATED_UNITS", {}), vendorId, productId);
+    return createFor (EnvironmentText::read ("TARNEL_SIMULATED_UNITS"), vendorId, productId);
 }
 
 std::unique_ptr<HidPlatform> HidPlatform::createFor (const String& simulatedUnits, uint16 vendorId, uint16 productId)

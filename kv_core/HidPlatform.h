@@ -90,6 +90,10 @@ public:
     // with music playing, else the real devices through hidraw.
     static std::unique_ptr<HidPlatform> createDefault (uint16 vendorId, uint16 productId);
 
+    // Simulated units are for demonstrations and tests, which need a few; a longer list is taken
+    // up to this many, so a stray value cannot fill the bus with thousands of units.
+    static constexpr size_t maxSimulatedUnits = 16;
+
     // As createDefault, with the variable's value given.
     static std::unique_ptr<HidPlatform> createFor (const String& simulatedUnits, uint16 vendorId, uint16 productId);
 };

@@ -1,5 +1,7 @@
 #include "kv_core/RuntimeLockFolder.h"
 
+#include "kv_core/EnvironmentText.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,7 +25,7 @@ bool isPrivateDirectory (const File& folder)
 
 File RuntimeLockFolder::find()
 {
-    return find (SystemStats::getEnvironmentVariable ("XDG_RUNTIME_DIR", {}), File ("/tmp"));
+    return find (EnvironmentText::read ("XDG_RUNTIME_DIR"), File ("/tmp"));
 }
 
 File RuntimeLockFolder::find (const String& runtimeDirSetting, const File& sharedTempRoot)

@@ -4,6 +4,8 @@
 #include "kv_core/HidrawPlatform.h"
 #include "kv_core/VirtualHidPlatform.h"
 
+#include <cstdlib>
+
 using namespace juce;
 
 namespace
@@ -119,6 +121,40 @@ TEST (HidPlatformSelection, NoListMeansRealDevicesThroughHidraw)
 {
     for (const char* list : { "", " , ", "abc" })
         EXPECT_NE (dynamic_cast<HidrawPlatform*> (HidPlatform::createFor (list, vendorId, productId).get()), nullptr) << list;
+}
+
+// A stray value (a script's loop, a pasted file) must not fill the bus with thousands of units.
+TEST (HidPlatformSelection, ALongListMakesOnlyTheFirstFewUnits)
+{
+    std::vector<int> firstFew;
+    StringArray list;
+    for (int serial = 1; serial <= 1000; ++serial)
+    {
+        list.add (String (serial));
+        if (firstFew.size() < HidPlatform::maxSimulatedUnits)
+            firstFew.push_back (serial);
+    }
+    auto platform = HidPlatform::createFor (list.joinIntoString (","), vendorId, productId);
+    BusRecorder bus;
+    EXPECT_EQ (serialsOf (*platform, bus), firstFew);
+    platform->close();
+}
+
+// Whoever starts the host sets the environment, as any bytes; a value that is not text is no list.
+TEST (HidPlatformSelection, AListThatIsNoTextMeansRealDevices)
+{
+    struct RestoredVariable
+    {
+        ~RestoredVariable() { ::unsetenv ("TARNEL_SIMULATED_UNITS"); }
+    } restored;
+
+    for (const char* list : { "\xf9\xff", "258,\xf9\xff", "258\xc2" })
+    {
+        ::setenv ("TARNEL_SIMULATED_UNITS", list, 1);
+        EXPECT_NE (dynamic_cast<HidrawPlatform*> (HidPlatform::createDefault (vendorId, productId).get()), nullptr);
+    }
+    ::setenv ("TARNEL_SIMULATED_UNITS", "258", 1);
+    EXPECT_NE (dynamic_cast<VirtualHidPlatform*> (HidPlatform::createDefault (vendorId, productId).get()), nullptr);
 }
 
 TEST (VirtualHidPlatform, AReplugIsARemovalAndAnArrivalUnderANewReference)

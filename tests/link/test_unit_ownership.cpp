@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
 #include <functional>
 #include <poll.h>
 #include <sys/socket.h>
@@ -402,6 +403,32 @@ TEST (RuntimeLockFolder, FindsAFolderOnlyThisUserCanEnter)
         {
             EXPECT_EQ (modeOf (ownFolder), 0700u);
         }
+    }
+}
+
+// Whoever starts the host sets the environment, as any bytes; a setting that is not text is none.
+TEST (RuntimeLockFolder, ARuntimeFolderSettingThatIsNoTextIsNone)
+{
+    struct RestoredVariable
+    {
+        const char* saved = std::getenv ("XDG_RUNTIME_DIR");
+        const std::string value = saved != nullptr ? saved : "";
+        ~RestoredVariable()
+        {
+            if (saved != nullptr)
+                ::setenv ("XDG_RUNTIME_DIR", value.c_str(), 1);
+            else
+                ::unsetenv ("XDG_RUNTIME_DIR");
+        }
+    } restored;
+
+    for (const char* setting : { "#\xc0"
+                                 "707250553",
+                                 "/run/user/\xf9\xff",
+                                 "/tmp/\xc2" })
+    {
+        ::setenv ("XDG_RUNTIME_DIR", setting, 1);
+        EXPECT_EQ (RuntimeLockFolder::find(), RuntimeLockFolder::find ({}, File ("/tmp")));
     }
 }
 
