@@ -8,11 +8,19 @@ constexpr uint32 popupBackground = 0xFF303030;
 constexpr uint32 rowButton = 0xFF1E1E1E;
 constexpr float rowFontHeight = 15.0f;
 constexpr float noteFontHeight = 11.0f;
+constexpr float buttonFontHeight = 11.5f;
 constexpr float greyedAlpha = 0.4f;
+
+// The framework's button font, three fifths of the button's height, fills the button with
+// "DISCONNECT" from edge to edge; the rows' buttons write their texts smaller, with room on each side.
+struct RowLookAndFeel : public LookAndFeel_V4
+{
+    Font getTextButtonFont (TextButton&, int) override { return Font (buttonFontHeight); }
+};
 
 std::shared_ptr<LookAndFeel> makeLookAndFeel()
 {
-    auto lookAndFeel = std::make_shared<LookAndFeel_V4>();
+    auto lookAndFeel = std::make_shared<RowLookAndFeel>();
     lookAndFeel->setColour (PopupMenu::backgroundColourId, Colour (popupBackground));
     lookAndFeel->setColour (TextButton::buttonColourId, Colour (rowButton));
     return lookAndFeel;
@@ -72,10 +80,11 @@ void DeviceComponent::paint (Graphics& g)
     g.setFont (rowFontHeight);
     g.drawText (textFor (serial), Rectangle<int> (10, 0, getWidth() - 10, getHeight()), Justification::centredLeft, true);
 
+    // In two lines where the button would be: in one it would not fit there.
     if (inUseElsewhere)
     {
         g.setFont (noteFontHeight);
-        g.drawText (inUseElsewhereText, buttonArea(), Justification::centred, true);
+        g.drawFittedText (inUseElsewhereText, buttonArea().withY (0).withHeight (getHeight()), Justification::centred, 2, 1.0f);
     }
 }
 

@@ -27,7 +27,7 @@ public:
     // "KV Tarnel, sn: " and the serial with at least four digits; a serial not read yet (or
     // negative) shows as 0000.
     static juce::String textFor (int serial);
-    static constexpr const char* inUseElsewhereText = "IN USE ELSEWHERE";
+    static constexpr const char* inUseElsewhereText = "IN USE\nELSEWHERE";
 
     bool isInUseElsewhere() const noexcept { return inUseElsewhere; }
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "kv_gui/KvSharedLookAndFeel.h"
 #include "plugin/editor/DeviceSelector.h"
 #include "support/MessageLoop.h"
+#include "support/TextRecorder.h"
 
 #include <string>
 #include <vector>
@@ -206,3 +208,52 @@ TEST_F (Selector, RowsPaintTheirUnitOnTheSelectorsBackground)
     EXPECT_EQ (image.getPixelAt (2, 2), Colour (0xFF303030));
     row.setLookAndFeel (nullptr);
 }
+
+// Every kind of row, drawn at the smallest and the largest size of the editor it opens from: the
+// serial, the button's text and the note of a unit in use elsewhere are whole, neither squeezed nor
+// cut short, and keep a margin inside the button or the area they are drawn in.
+class SelectorTexts : public Selector, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P (SelectorTexts, AreWholeWithAMarginInEveryKindOfRow)
+{
+    const KvSharedLookAndFeel editorLook; // the product's font, as in an open editor
+    const auto scale = static_cast<float> (GetParam()) / 100.0f;
+    Info elsewhere { 9, TarnelHidManager::busy, nullptr };
+    elsewhere.ownedElsewhere = true;
+    const std::vector<Info> registry {
+        { 258, TarnelHidManager::available, nullptr },
+        { 1234, TarnelHidManager::connected, &ownBridge },
+        { 77, TarnelHidManager::connected, &otherBridge },
+        { 5, TarnelHidManager::busy, nullptr },
+        elsewhere,
+    };
+
+    constexpr int margin = 2;
+    const auto rows = rowsOf (selector.refill (registry, &ownBridge));
+    ASSERT_EQ (rows.size(), registry.size());
+    int texts = 0;
+    for (auto* row : rows)
+    {
+        row->setLookAndFeel (selector.getLookAndFeel().get());
+        row->setSize (DeviceComponent::rowWidth, DeviceComponent::rowHeight);
+        const auto lines = tarnel::test::TextRecorder::linesOf (*row, scale, margin, 24);
+        texts += static_cast<int> (lines.size());
+        const auto faults = tarnel::test::TextRecorder::faultsOf (lines, margin);
+        EXPECT_TRUE (faults.isEmpty()) << faults.joinIntoString ("\n");
+
+        if (row->getButton().isVisible())
+        {
+            auto& button = row->getButton();
+            auto& methods = dynamic_cast<TextButton::LookAndFeelMethods&> (*selector.getLookAndFeel());
+            const auto font = methods.getTextButtonFont (button, button.getHeight());
+            EXPECT_LE (font.getStringWidthFloat (button.getButtonText()), static_cast<float> (button.getWidth()) * 0.8f)
+                << button.getButtonText() << " leaves a tenth of its button free on each side";
+        }
+        row->setLookAndFeel (nullptr);
+    }
+    EXPECT_GE (texts, 9) << "five serials, three buttons' texts and the note";
+}
+
+INSTANTIATE_TEST_SUITE_P (EditorSizes, SelectorTexts, ::testing::Values (75, 100));
