@@ -33,6 +33,12 @@ constexpr ScaleStyle scaleStyles[] = {
 };
 
 constexpr float scaleTextAngles[] = { 210.0f, 270.0f, 360.0f, 450.0f, 150.0f };
+
+// As wide as the widest scale text a knob shows: five characters, a plus sign or a digit in every
+// place but the point's (no sign or digit of the product's font is wider than these).
+constexpr const char* widestScaleText = "+88.8";
+// Kept free on each side of the widest scale text within its box.
+constexpr float scaleTextMargin = 1.0f;
 } // namespace
 
 //==============================================================================
@@ -315,6 +321,20 @@ void Knob::resized()
     scaleRadius = 2.0f * static_cast<float> (sw) / 3.0f;
     shadowPosition = { (w - sw) / 2 - 7, (h - sw) / 2 + 3 };
     shadowImage = Skins::knobShadow();
+
+    // Every scale text of every knob at one size: a quarter of the radius, or less where the widest
+    // text would not fit its box whole.
+    scaleFont = Font (0.25f * scaleRadius);
+    const auto room = getScaleTextBox (0).getWidth() - 2.0f * scaleTextMargin;
+    const auto widest = scaleFont.getStringWidthFloat (widestScaleText);
+    if (widest > room)
+        scaleFont = scaleFont.withHeight (scaleFont.getHeight() * room / widest);
+}
+
+Rectangle<float> Knob::getScaleTextBox (int index) const
+{
+    const auto angle = scaleTextAngles[static_cast<size_t> (jlimit (0, 4, index))];
+    return Rectangle<float> (0.6f * scaleRadius, 0.3f * scaleRadius).withCentre (pointAt (centre, angle, scaleRadius));
 }
 
 void Knob::paint (Graphics& g)
@@ -353,12 +373,8 @@ void Knob::paintScale (Graphics& g) const
         }
     }
 
-    g.setFont (Font (0.25f * r));
+    g.setFont (scaleFont);
 
     for (int i = 0; i < jmin (scaleLabels.size(), 5); ++i)
-    {
-        const auto box = Rectangle<float> (0.6f * r, 0.3f * r).withCentre (pointAt (centre, scaleTextAngles[i], r));
-        // Squeezed a little before anything is cut, so numbers such as "125.0" read in full.
-        g.drawFittedText (scaleLabels[i], box.toNearestInt(), Justification::centred, 1, 0.7f);
-    }
+        g.drawText (scaleLabels[i], getScaleTextBox (i), Justification::centred, true);
 }

@@ -100,11 +100,15 @@ private:
     bool isFromSliderOrLabel (const juce::MouseEvent& e) const;
     void typedEntryClosed();
     void paintScale (juce::Graphics& g) const;
+    // Where scale text 0..4 stands (at 210, 270, 0, 90 and 150 degrees), following the knob's size.
+    juce::Rectangle<float> getScaleTextBox (int index) const;
 
     // The label's text when its editor opened: an editor that closes with this text still in the label
     // was cancelled (Escape, loss of focus, a text set from outside) or confirmed unchanged, and the
     // value stays as it was.
     juce::String textWhenEditorOpened;
+    // The scale texts' font, sized with the knob.
+    juce::Font scaleFont;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Knob)
 };

@@ -70,14 +70,15 @@ void SmallView::paint (juce::Graphics& g)
 
     // Above the meters the level from -28 dB in 4 dB steps, each text centred where a bar of that
     // level ends (17.5 px per dB); under them the gain reduction, 0 at the right edge where its
-    // bars start, in steps of 1 while zoomed, else 2.
+    // bars start, in steps of 1 while zoomed, else 2. Their boxes meet the meters' edges, so each text
+    // stands at the edge of its box away from the meters and its digits keep clear of them.
     for (int k = 0; k <= 8; ++k)
     {
         const float x = static_cast<float> (20 + 70 * k);
-        g.drawText (juce::String (-28 + 4 * k), juce::Rectangle<float> (x, 160.0f, 20.0f, 15.0f), juce::Justification::centred, true);
+        g.drawText (juce::String (-28 + 4 * k), juce::Rectangle<float> (x, 160.0f, 20.0f, 15.0f), juce::Justification::centredTop, true);
         g.drawText (juce::String (grZoom ? 8 - k : 16 - 2 * k),
                     juce::Rectangle<float> (x, 239.0f, 20.0f, 15.0f),
-                    juce::Justification::centred,
+                    juce::Justification::centredBottom,
                     true);
     }
 }

@@ -161,8 +161,9 @@ TEST_F (SkinTest, OneKnobFrameAndOneButtonOfEachModeDrawVisibly)
     };
     for (int m = 0; m < Skins::numModes; ++m)
     {
-        // A round knob covers about pi/4 of its square, a button nearly all of its own.
-        EXPECT_GT (coverage (knobs[(size_t)m][75]), 0.7) << "mode " << m;
+        // A round knob 65 px across covers nearly three fifths of its 75 px square, a button nearly
+        // all of its own.
+        EXPECT_GT (coverage (knobs[(size_t)m][75]), 0.55) << "mode " << m;
         EXPECT_GT (coverage (buttons[(size_t)m][Skins::released]), 0.9) << "mode " << m;
     }
 }

@@ -159,12 +159,14 @@ Image drawButtonShadow()
 
 Image drawKnobShadow()
 {
-    // Under a 75 px knob whose corner lies 7 px right of and 3 px above the shadow's corner.
+    // Under a knob 65 px across, drawn in the middle of its 75 px frame, whose corner lies 7 px right
+    // of and 3 px above the shadow's corner: a little narrower than the knob and cast a few pixels
+    // down, so it shows under the knob and fades before the scale texts beside and below it.
     Image image (Image::ARGB, 89, 92, true);
     {
         Graphics g (image);
         g.setColour (juce::Colours::black.withAlpha (0.75f));
-        g.fillEllipse (juce::Rectangle<float> (70.0f, 70.0f).withCentre ({ 44.5f, 41.0f }));
+        g.fillEllipse (juce::Rectangle<float> (61.0f, 61.0f).withCentre ({ 44.5f, 39.5f }));
     }
     blurAlpha (image, 5);
     return image;

@@ -18,6 +18,11 @@ constexpr float bevelRadius = 31.0f;
 constexpr float capRadius = 28.5f;
 constexpr int numRidges = 48;
 
+// The knob is drawn a little smaller than its frame: the knob component prints its scale texts
+// beside the frame, as close as 3 px to its edges, and the skirt keeps clear of them.
+constexpr float drawnScale = 32.5f / skirtRadius;
+const juce::AffineTransform drawnSize = juce::AffineTransform::scale (drawnScale, drawnScale, centre, centre);
+
 // The light comes from the upper left, as in a studio rack lit from above.
 const float lightAngle = juce::degreesToRadians (-35.0f);
 
@@ -31,6 +36,7 @@ Image drawSkirt (const ModeStyle& style)
 {
     Image image (Image::ARGB, knobSize, knobSize, true);
     Graphics g (image);
+    g.addTransform (drawnSize);
     const auto disc = juce::Rectangle<float> (2 * skirtRadius, 2 * skirtRadius).withCentre ({ centre, centre });
     g.setGradientFill (juce::ColourGradient (style.skirt.brighter (0.5f),
                                              centre - 20.0f,
@@ -48,6 +54,8 @@ Image drawSkirt (const ModeStyle& style)
 // The grip's ridges turn with the knob; each catches the light by where it faces.
 void drawRidges (Graphics& g, const ModeStyle& style, float rotation)
 {
+    const Graphics::ScopedSaveState state (g);
+    g.addTransform (drawnSize);
     const float step = juce::MathConstants<float>::twoPi / numRidges;
     for (int k = 0; k < numRidges; ++k)
     {
@@ -82,6 +90,7 @@ Image drawCap (const ModeStyle& style)
 {
     Image image (Image::ARGB, knobSize, knobSize, true);
     Graphics g (image);
+    g.addTransform (drawnSize);
     g.setImageResamplingQuality (Graphics::highResamplingQuality);
 
     const auto bevel = juce::Rectangle<float> (2 * bevelRadius, 2 * bevelRadius).withCentre ({ centre, centre });
@@ -145,6 +154,8 @@ Image drawCap (const ModeStyle& style)
 
 void drawPointer (Graphics& g, const ModeStyle& style, float rotation)
 {
+    const Graphics::ScopedSaveState state (g);
+    g.addTransform (drawnSize);
     Path line;
     line.startNewSubPath (polar (8.0f, rotation));
     line.lineTo (polar (capRadius - 3.0f, rotation));
