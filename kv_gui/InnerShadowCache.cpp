@@ -41,4 +41,16 @@ void InnerShadowCache::draw (Graphics& g, const Path& path, const FigmaShadow& s
                        kept.drawImageAt (shade, maskArea.getX(), maskArea.getY());
                    });
 }
+
+void InnerShadowCache::drawInside (Graphics& g, Rectangle<int> area, const FigmaShadow& shadow)
+{
+    auto outline = area.toFloat();
+    AffineTransform device;
+    if (DevicePixelLayer::deviceTransformOf (g, device) && device.mat01 == 0.0f && device.mat10 == 0.0f && device.getDeterminant() != 0.0f)
+        outline = outline.transformedBy (device).getSmallestIntegerContainer().toFloat().transformedBy (device.inverted());
+
+    Path path;
+    path.addRectangle (outline);
+    draw (g, path, shadow);
+}
 } // namespace juce

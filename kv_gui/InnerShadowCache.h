@@ -17,6 +17,12 @@ class InnerShadowCache
 public:
     void draw (Graphics& g, const Path& path, const FigmaShadow& shadow);
 
+    // The shadow inside the whole area of a component that fills all of itself. On the screen such a
+    // component covers every pixel its bounds touch, so the shadow's edges are put on the edges of
+    // those pixels: within them, a first row or column only partly inside the area would stay
+    // partly unshadowed and read brighter than the one next to it.
+    void drawInside (Graphics& g, Rectangle<int> area, const FigmaShadow& shadow);
+
 private:
     void makeMask (const Path& path, const FigmaShadow& shadow);
 

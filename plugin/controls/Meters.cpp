@@ -80,9 +80,7 @@ void MeterBase::paintMeter (Graphics& g, bool vertical)
         if (const auto bar = barArea (c); ! bar.isEmpty())
             g.fillRect (bar);
 
-    Path outline;
-    outline.addRectangle (getLocalBounds().toFloat());
-    shadowCache.draw (g, outline, innerShadow);
+    shadowCache.drawInside (g, getLocalBounds(), innerShadow);
 }
 
 //==============================================================================

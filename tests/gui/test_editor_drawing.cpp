@@ -3,11 +3,14 @@
 #include "plugin/core/ParamsManager.h"
 #include "plugin/editor/FullView.h"
 #include "plugin/editor/PluginEditor.h"
+#include "plugin/editor/SmallView.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace juce;
 using namespace ParamData;
@@ -153,6 +156,88 @@ TEST (EditorDrawingInParts, AnAreaRepaintedAloneLooksAsInTheWholeEditor)
         EXPECT_LE (difference.largest, 2) << area.toString();
     }
 }
+
+// An inner shadow lies on the pixels its meter fills on the screen, whatever part of a pixel
+// its edges fall on at the editor's size: the first row and column of those pixels are at least as
+// dark as the ones next to them, as the shadow is darkest along the edges.
+struct ShadowScene
+{
+    int viewType;
+    int scalePercent;
+};
+
+class InnerShadows : public ::testing::TestWithParam<ShadowScene>
+{
+};
+
+TEST_P (InnerShadows, AreDarkestOnTheFirstRowAndColumnTheyFill)
+{
+    const auto scene = GetParam();
+    TarnelPluginInstance instance;
+    instance.scaleFactor = static_cast<float> (scene.scalePercent) / 100.0f;
+    instance.viewType = scene.viewType;
+    std::unique_ptr<AudioProcessorEditor> editor (instance.createEditor());
+    auto& tarnelEditor = dynamic_cast<TarnelAudioProcessorEditor&> (*editor);
+
+    // The meters lying on their sides start their scales with a line along the left edge.
+    struct Shaded
+    {
+        Component* component;
+        bool lineAlongLeftEdge;
+    };
+    std::vector<Shaded> shaded;
+    const int front = tarnelEditor.getFullView (0).isVisible() || tarnelEditor.getSmallView (0).isVisible() ? 0 : 1;
+    if (scene.viewType == GuiEnums::basicControls)
+    {
+        auto& view = tarnelEditor.getSmallView (front);
+        for (auto* meter : std::initializer_list<Component*> { &view.inputMeter, &view.outputMeter, &view.grMeter })
+            shaded.push_back ({ meter, true });
+    }
+    else
+    {
+        auto& view = tarnelEditor.getFullView (front);
+        for (auto* meter : std::initializer_list<Component*> { &view.inputMeter, &view.outputMeter, &view.grMeter })
+            shaded.push_back ({ meter, false });
+    }
+
+    const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+    const auto level = [&image] (int x, int y) { return static_cast<int> (image.getPixelAt (x, y).getRed()); };
+
+    for (size_t i = 0; i < shaded.size(); ++i)
+    {
+        auto* component = shaded[i].component;
+        ASSERT_TRUE (component->getParentComponent()->isVisible());
+        const auto pixels = editor->getLocalArea (component, component->getLocalBounds().toFloat()).getSmallestIntegerContainer();
+        // A column and a row clear of the scale lines.
+        const auto inside =
+            editor->getLocalPoint (component,
+                                   Point<float> (component->getWidth() > 70 ? 35.0f : 0.5f * static_cast<float> (component->getWidth()),
+                                                 component->getHeight() > 30 ? 20.0f : 0.5f * static_cast<float> (component->getHeight())));
+        const auto column = static_cast<int> (inside.x), row = static_cast<int> (inside.y);
+        SCOPED_TRACE ("shaded component " + String (i) + " on the pixels " + pixels.toString());
+
+        EXPECT_LE (level (column, pixels.getY()), level (column, pixels.getY() + 1)) << "first row";
+        if (pixels.getHeight() > 24)
+        {
+            EXPECT_LT (level (column, pixels.getY()), level (column, pixels.getY() + 12)) << "the shadow fades inwards";
+        }
+        if (! shaded[i].lineAlongLeftEdge)
+        {
+            EXPECT_LE (level (pixels.getX(), row), level (pixels.getX() + 1, row)) << "first column";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (SmallAndFullView,
+                          InnerShadows,
+                          ::testing::Values (ShadowScene { GuiEnums::basicControls, 50 },
+                                             ShadowScene { GuiEnums::basicControls, 75 },
+                                             ShadowScene { GuiEnums::basicControls, 100 },
+                                             ShadowScene { GuiEnums::extendedControls, 50 },
+                                             ShadowScene { GuiEnums::extendedControls, 75 },
+                                             ShadowScene { GuiEnums::extendedControls, 100 }),
+                          [] (const ::testing::TestParamInfo<ShadowScene>& p)
+                          { return "view" + std::to_string (p.param.viewType) + "_scale" + std::to_string (p.param.scalePercent); });
 
 INSTANTIATE_TEST_SUITE_P (
     ModesAndScales,
