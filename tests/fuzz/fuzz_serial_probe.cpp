@@ -3,8 +3,9 @@
 // standing in for both the HID thread and the message thread, so every run is deterministic. The
 // reports are arbitrary bytes of any length. After each step: the registry probes at most one
 // unit and listens to no other; a unit's serial changes only by a main frame (frame type 0, at
-// least a frame long) of the unit under probe, and is then its bytes 1-2, read as the probe reads
-// a serial; the probe never replies; a connect takes only a unit with the serial remembered.
+// least a frame long) that the unit itself sends while under probe, and is then its bytes 1-2,
+// read as the probe reads a serial; the probe never replies; a connect takes only a unit with the
+// serial remembered.
 #include "SerialProbeScript.h"
 #include "kv_core/HidIOAccessor.h"
 #include "plugin/link/HidFieldMap.h"
@@ -202,7 +203,9 @@ private:
             return;
 
         const bool probed = device->hasListener (&registry);
-        const auto serialBefore = device->serial;
+        std::vector<int64> serialsBefore;
+        for (auto& d : seen)
+            serialsBefore.push_back (d->serial);
         std::array<uint8, HidDevice::replyCapacity> replyBuffer {};
         int replyLength = -1;
         device->callListeners (
@@ -213,16 +216,20 @@ private:
             });
         check (replyLength == -1);
 
+        // Only the sender's serial may change, and only by a main frame while it is probed.
         const bool mainFrame = length >= TarnelHidFieldMap::frameSize && (bytes[0] & 0x0f) == 0;
-        if (probed && mainFrame)
+        for (size_t i = 0; i < seen.size(); ++i)
         {
-            const auto word = (bytes[1] << 8) | bytes[2];
-            check (device->serial == (word > 0x8000 ? word - 65536 : word));
-            check (! device->hasListener (&registry));
-        }
-        else
-        {
-            check (device->serial == serialBefore);
+            if (seen[i] == device && probed && mainFrame)
+            {
+                const auto word = (bytes[1] << 8) | bytes[2];
+                check (device->serial == (word > 0x8000 ? word - 65536 : word));
+                check (! device->hasListener (&registry));
+            }
+            else
+            {
+                check (seen[i]->serial == serialsBefore[i]);
+            }
         }
     }
 
