@@ -278,9 +278,7 @@ void MainScreenGraph::paint (Graphics& g)
     g.setColour (Colour (0xFF1A0C7F));
     g.strokePath (pathThrough (reduction), PathStrokeType (reductionStroke, PathStrokeType::mitered, PathStrokeType::butt));
 
-    Path outline;
-    outline.addRectangle (getLocalBounds().toFloat());
-    shadowCache.draw (g, outline, innerShadow);
+    shadowCache.drawInside (g, getLocalBounds(), innerShadow);
 }
 
 std::optional<MainScreenGraph::PixelGrid> MainScreenGraph::pixelGridOf (Graphics& g)

@@ -157,7 +157,7 @@ TEST (EditorDrawingInParts, AnAreaRepaintedAloneLooksAsInTheWholeEditor)
     }
 }
 
-// An inner shadow lies on the pixels its meter fills on the screen, whatever part of a pixel
+// An inner shadow lies on the pixels its meter or graph fills on the screen, whatever part of a pixel
 // its edges fall on at the editor's size: the first row and column of those pixels are at least as
 // dark as the ones next to them, as the shadow is darkest along the edges.
 struct ShadowScene
@@ -196,8 +196,8 @@ TEST_P (InnerShadows, AreDarkestOnTheFirstRowAndColumnTheyFill)
     else
     {
         auto& view = tarnelEditor.getFullView (front);
-        for (auto* meter : std::initializer_list<Component*> { &view.inputMeter, &view.outputMeter, &view.grMeter })
-            shaded.push_back ({ meter, false });
+        for (auto* component : std::initializer_list<Component*> { &view.inputMeter, &view.outputMeter, &view.grMeter, &view.historyGraph })
+            shaded.push_back ({ component, false });
     }
 
     const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
@@ -208,7 +208,7 @@ TEST_P (InnerShadows, AreDarkestOnTheFirstRowAndColumnTheyFill)
         auto* component = shaded[i].component;
         ASSERT_TRUE (component->getParentComponent()->isVisible());
         const auto pixels = editor->getLocalArea (component, component->getLocalBounds().toFloat()).getSmallestIntegerContainer();
-        // A column and a row clear of the scale lines.
+        // A column and a row clear of the scale lines and the traces.
         const auto inside =
             editor->getLocalPoint (component,
                                    Point<float> (component->getWidth() > 70 ? 35.0f : 0.5f * static_cast<float> (component->getWidth()),
