@@ -60,6 +60,14 @@ void LevelHistory::push (float row)
     releaseLock();
 }
 
+void LevelHistory::fill (float row)
+{
+    takeLock();
+    std::fill (samples.begin(), samples.end(), row);
+    writeIndex = 0;
+    releaseLock();
+}
+
 std::vector<float> LevelHistory::copyOldestFirst() const
 {
     std::vector<float> rows (samples.size());

@@ -17,6 +17,8 @@ public:
     ~LevelHistory();
 
     void push (float row);
+    // Every slot holds the row and the next push writes the first, as after construction.
+    void fill (float row);
 
     // The rows oldest first (the slot the next push writes comes first).
     std::vector<float> copyOldestFirst() const;

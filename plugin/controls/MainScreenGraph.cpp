@@ -202,6 +202,13 @@ void MainScreenGraph::repaintTraces()
         repaint();
 }
 
+void MainScreenGraph::restTraces()
+{
+    grHistory.fill (gainReductionRestRow);
+    inputHistory.fill (levelRestRow);
+    outputHistory.fill (levelRestRow);
+}
+
 void MainScreenGraph::paint (Graphics& g)
 {
     paintedRows = drawnRows();

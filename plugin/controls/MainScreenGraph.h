@@ -27,6 +27,10 @@ public:
     // sample moves nothing.
     void repaintTraces();
 
+    // Every history back on its rest row, as after construction: nothing of the signal drawn so far
+    // is left. Repaints nothing; repaintTraces does, if the traces were not at rest.
+    void restTraces();
+
     // Ramer-Douglas-Peucker with a tolerance of 0.5: keeps the end points and every point that lies
     // more than the tolerance away from the simplified line.
     static void ramerDouglasPeucker (const std::vector<juce::Point<float>>& points, std::vector<juce::Point<float>>& simplified);

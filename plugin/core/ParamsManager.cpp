@@ -133,6 +133,16 @@ void TarnelParamsManager::setParamValue (AutomatableParamListener* source, int i
     record (index);
 }
 
+void TarnelParamsManager::setNonAutomatableParamValue (NonAutomatableParamListener* source, int index, var value)
+{
+    if (index == ParamData::IS_CONNECTED && ! static_cast<bool> (value))
+        for (int meter = ParamData::INPUT_PEAK_L; meter <= ParamData::GR_R; ++meter)
+            if (const auto initial = initialNaValue (meter); getNonAutomatableParamValue (meter) != initial)
+                KvParamsManager::setNonAutomatableParamValue (nullptr, meter, initial);
+
+    KvParamsManager::setNonAutomatableParamValue (source, index, value);
+}
+
 void TarnelParamsManager::record (int index)
 {
     const float value = getParamValue (index);

@@ -25,6 +25,9 @@ public:
     ~TarnelParamsManager() override;
 
     void setParamValue (AutomatableParamListener* source, int index, float value) override;
+    // "IS CONNECTED" turning false first returns the 18 meter values to what a new instance reads:
+    // the meters are the unit's, and whoever hears that the unit is gone finds them at rest.
+    void setNonAutomatableParamValue (NonAutomatableParamListener* source, int index, juce::var value) override;
     bool commandListenerCallback (juce::KvCommand* command) override;
 
     // The value the hub would store for this index: snapped to the index's step and range.

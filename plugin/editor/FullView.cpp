@@ -108,6 +108,7 @@ FullView::FullView (TarnelParamsManager& hub, int channelToUse)
     for (int index : meterValues)
         subscriptions.addNonAutomatable (*this, index, juce::KvParamsManager::subscribeSilently);
     subscriptions.addNonAutomatable (*this, GR_ZOOM, juce::KvParamsManager::notifyOnSubscribe);
+    subscriptions.addNonAutomatable (*this, IS_CONNECTED, juce::KvParamsManager::subscribeSilently);
 
     setSize (1100, 550);
 }
@@ -321,6 +322,15 @@ void FullView::nonAutomatableParamValueChanged (int index, juce::var value)
                 historyGraph.repaintTraces();
             break;
         case GR_R: store (grMeter, 1); break;
+        case IS_CONNECTED:
+            // The meters are already at rest; the graph keeps nothing of the unit that is gone.
+            if (! static_cast<bool> (value))
+            {
+                historyGraph.restTraces();
+                if (metersShowing)
+                    historyGraph.repaintTraces();
+            }
+            break;
         case GR_ZOOM:
             grZoom = static_cast<bool> (value);
             if (historyGraph.grZoom != grZoom)

@@ -441,6 +441,11 @@ void TarnelHidBridge::revertHardwareSettings()
 
 void TarnelHidBridge::hidConnectionCallback (bool connected)
 {
+    // Before "IS CONNECTED" turns false, which resets the meters: frames of a unit that is gone
+    // must not light them again afterwards. A unit that comes back gets a new bridge.
+    if (! connected)
+        meterHandOver.close();
+
     isConnectedParam->setValue (var (connected));
     if (connected)
         return;

@@ -12,6 +12,9 @@ MeterHandOver::~MeterHandOver()
 
 void MeterHandOver::push (const Frame& values)
 {
+    if (closed.load())
+        return;
+
     const auto index = written.load (std::memory_order_relaxed);
 
     // The reader checks `written` after reading a slot. Each value is a release: a reader that sees
@@ -46,7 +49,7 @@ void MeterHandOver::deliverPending()
         const auto overwritten = written.load (std::memory_order_acquire) - next >= capacity;
         ++next;
         delivered.store (next, std::memory_order_relaxed);
-        if (! overwritten)
+        if (! overwritten && ! closed.load())
             deliver (frame);
     }
 }

@@ -40,6 +40,10 @@ public:
     // Message thread: while paced, push posts nothing until mostWaiting frames wait.
     void setPaced (bool shouldBePaced) { paced.store (shouldBePaced); }
 
+    // Any thread, once the unit is gone: nothing is delivered any more, not even the frames still
+    // waiting, so the unit's last values cannot light the meters again after they were reset.
+    void close() { closed.store (true); }
+
 private:
     void handleAsyncUpdate() override { deliverPending(); }
 
@@ -48,4 +52,5 @@ private:
     std::atomic<std::uint64_t> written { 0 };   // frames pushed
     std::atomic<std::uint64_t> delivered { 0 }; // frames delivered or dropped; message thread writes
     std::atomic<bool> paced { false };
+    std::atomic<bool> closed { false };
 };

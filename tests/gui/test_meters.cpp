@@ -3,6 +3,7 @@
 #include "plugin/controls/MainScreenGraph.h"
 #include "plugin/controls/Meters.h"
 #include "support/ComponentImages.h"
+#include "support/ImageDifference.h"
 #include "support/RecordingWindow.h"
 
 #include <limits>
@@ -528,4 +529,36 @@ TEST (MainScreenGraph, NewSamplesRepaintOnlyWhenTheyMoveATrace)
         repaints += window.getRecordingPeer().takeDirtyRegion().isEmpty() ? 0 : 1;
     }
     EXPECT_EQ (repaints, LevelHistory::defaultSize);
+}
+
+// Resting the traces leaves nothing of the signal drawn so far: the graph draws as a new one, asks
+// once for a repaint, and then rests. Pushes go on from the oldest slot as after construction.
+TEST (MainScreenGraph, RestingTheTracesDrawsAsANewGraphAndRepaintsOnce)
+{
+    MainScreenGraph fresh;
+    fresh.setSize (400, 250);
+    const auto asNew = render (fresh);
+
+    MainScreenGraph graph;
+    graph.setSize (400, 250);
+    tarnel::test::RecordingWindow window (graph);
+    for (int i = 0; i < 150; ++i)
+    {
+        graph.grHistory.push (20.0f + static_cast<float> (i % 7));
+        graph.inputHistory.push (100.0f);
+        graph.outputHistory.push (120.0f);
+    }
+    ASSERT_GT (tarnel::test::differingPixels (render (graph), asNew), 0);
+    window.getRecordingPeer().takeDirtyRegion();
+
+    graph.restTraces();
+    graph.repaintTraces();
+    EXPECT_TRUE (window.getRecordingPeer().takeDirtyRegion().containsRectangle (graph.getLocalBounds()));
+    EXPECT_EQ (tarnel::test::differingPixels (render (graph), asNew), 0);
+    graph.repaintTraces();
+    EXPECT_TRUE (window.getRecordingPeer().takeDirtyRegion().isEmpty()) << "drawn at rest already";
+
+    graph.inputHistory.push (100.0f);
+    EXPECT_EQ (graph.inputHistory.copyOldestFirst().back(), 100.0f);
+    EXPECT_EQ (graph.inputHistory.copyOldestFirst().front(), MainScreenGraph::levelRestRow);
 }

@@ -513,6 +513,40 @@ TEST_F (BridgeTest, AnOpenWindowTakesTheMetersOnItsDisplayFrames)
     EXPECT_DOUBLE_EQ (inputPeak(), static_cast<double> (-1.2f));
 }
 
+// A meter frame that an open window has not collected yet when the unit is lost is dropped: the
+// meters went back to rest when the unit went, and the unit's last frame does not light them again.
+TEST_F (BridgeTest, AMeterFrameStillWaitingWhenTheUnitIsLostNeverArrives)
+{
+    attachAndSettle();
+    instance->hidBridge = std::move (bridge);
+    auto frame = unit.nextInputReport();
+    while (typeOf (frame) != 0)
+        frame = unit.nextInputReport();
+    const auto inputPeak = [&] { return static_cast<double> (hub().getNonAutomatableParamValue (ParamData::INPUT_PEAK_L)); };
+    const auto atRest = ParamData::naParamInfo[ParamData::INPUT_PEAK_L].initialValue;
+
+    std::unique_ptr<AudioProcessorEditor> editor (instance->createEditor());
+    tarnel::test::RecordingWindow window (*editor);
+    window.getRecordingPeer().beginDisplayFrame();
+
+    frame[12] = 0xFF; // input peak L: -1.2 dB
+    frame[13] = 0xF4;
+    frame[0] = static_cast<uint8> ((frame[0] + 0x10) & 0xF0);
+    Bytes buffer (TarnelHidBridge::replySize);
+    auto* reply = buffer.data();
+    int length = -1;
+    linked().hidDeviceReceiveCallback (frame.data(), static_cast<int> (frame.size()), reply, length);
+
+    linked().hidConnectionCallback (false);
+    pumpPending();
+    ASSERT_FALSE (static_cast<bool> (hub().getNonAutomatableParamValue (ParamData::IS_CONNECTED)));
+    EXPECT_EQ (inputPeak(), atRest);
+
+    window.getRecordingPeer().beginDisplayFrame();
+    pumpPending();
+    EXPECT_EQ (inputPeak(), atRest) << "the lost unit's last frame is dropped";
+}
+
 TEST_F (BridgeTest, ABankSwitchOnTheUnitMovesTheMirrorToTheOtherBank)
 {
     attachAndSettle();
