@@ -58,6 +58,8 @@ const ViewCaption meterCaptions[] = {
     { "GR", { 785.0f, 430.0f, 20.0f, 20.0f }, juce::Justification::centred },
 };
 
+constexpr float graphScaleFontHeight = 10.0f;
+
 // Pixel rows of the 250-row graph: level 0 dB on row 35 at 7.5 rows per dB; no gain reduction on
 // row 5, 15 rows per 10 units of the value.
 float levelRow (float level)
@@ -189,8 +191,9 @@ void FullView::paint (juce::Graphics& g)
     // Scales beside the graph: level from +4 dB down in 4 dB steps, each text centred on its row;
     // gain reduction from 0, in steps of 1 while zoomed, else 2. The graph's repaints at a scale take
     // in the column of pixels it shares with them, fifty times a second, so they are kept as the
-    // screen's pixels rather than drawn again as text each time.
-    const auto font = g.getCurrentFont();
+    // screen's pixels rather than drawn again as text each time. Their boxes fill the 20 px between a
+    // meter and the graph, so they are written smaller than the title, leaving room beside "-28".
+    const auto font = g.getCurrentFont().withHeight (graphScaleFontHeight);
     const auto drawScale = [&font] (juce::Graphics& kept, float x, int step, int first)
     {
         kept.setColour (juce::Colours::white);

@@ -16,9 +16,10 @@ using namespace ParamData;
 namespace
 {
 // Every text of every panel, in each compressor mode and channel mode, at each size the menu offers:
-// whole (neither squeezed nor cut short), inside the area it is drawn in, and clear of whatever is
-// drawn after it, such as a knob over its scale. The margins shrink with the editor: at half size,
-// where every text is half as large, one pixel keeps what two do at the larger sizes.
+// whole (neither squeezed nor cut short), inside the area it is drawn in (a pixel from its edges
+// where the editor is large enough), and clear of whatever is drawn after it, such as a knob over
+// its scale or a meter beside the graph's scale, by one and a half units of the panel to the
+// nearest pixel.
 struct TextScene
 {
     int viewType;
@@ -71,10 +72,10 @@ TEST_P (EditorTexts, AreWholeAndClearOfTheirNeighbours)
     if (scene.valuesShown)
         forEachKnob (*editor, showLongestValue);
 
-    const bool half = scene.scalePercent < 75;
-    const auto lines = tarnel::test::TextRecorder::linesOf (*editor, 1.0f, half ? 1 : 2, 24);
+    const auto scale = static_cast<float> (scene.scalePercent) / 100.0f;
+    const auto lines = tarnel::test::TextRecorder::linesOf (*editor, 1.0f, roundToInt (1.5f * scale), 24);
     EXPECT_GT (lines.size(), 100u);
-    const auto faults = tarnel::test::TextRecorder::faultsOf (lines, half ? 0 : 1);
+    const auto faults = tarnel::test::TextRecorder::faultsOf (lines, scale < 0.75f ? 0 : 1);
 
     EXPECT_TRUE (faults.isEmpty()) << faults.joinIntoString ("\n");
 }

@@ -15,6 +15,23 @@ int largestChange (const Image::BitmapData& before, const Image::BitmapData& aft
     return jmax (change (a.getRed(), b.getRed()), change (a.getGreen(), b.getGreen()), change (a.getBlue(), b.getBlue()));
 }
 
+// The renderer keeps its transform and clip to itself; a pointer to that member, taken through a
+// class derived from it, reads them without reaching past what the class declares.
+struct RendererState : public LowLevelGraphicsSoftwareRenderer
+{
+    static AffineTransform transformOf (LowLevelGraphicsSoftwareRenderer& renderer)
+    {
+        auto& stack = renderer.*(&RendererState::stack);
+        return stack->transform.getTransform();
+    }
+
+    static Rectangle<int> clipOf (LowLevelGraphicsSoftwareRenderer& renderer)
+    {
+        auto& stack = renderer.*(&RendererState::stack);
+        return stack->clip != nullptr ? stack->clip->getClipBounds() : Rectangle<int>();
+    }
+};
+
 bool sameFont (const Font& a, const Font& b)
 {
     return a.getTypefacePtr() == b.getTypefacePtr() && a.getHeight() == b.getHeight() && a.getHorizontalScale() == b.getHorizontalScale();
@@ -22,8 +39,8 @@ bool sameFont (const Font& a, const Font& b)
 } // namespace
 
 TextRecorder::TextRecorder (const Image& targetToUse, int marginToKeep, int levelsToAllow)
-    : LowLevelGraphicsSoftwareRenderer (targetToUse),
-      target (targetToUse),
+    : target (targetToUse),
+      renderer (targetToUse),
       margin (marginToKeep),
       levels (levelsToAllow)
 {
@@ -60,14 +77,14 @@ StringArray TextRecorder::faultsOf (const std::vector<Line>& lines, int margin)
     return faults;
 }
 
-AffineTransform TextRecorder::deviceTransform() const
+AffineTransform TextRecorder::deviceTransform()
 {
-    return stack->transform.getTransform();
+    return RendererState::transformOf (renderer);
 }
 
-Rectangle<int> TextRecorder::deviceClip() const
+Rectangle<int> TextRecorder::deviceClip()
 {
-    return stack->clip != nullptr ? stack->clip->getClipBounds() : Rectangle<int>();
+    return RendererState::clipOf (renderer);
 }
 
 juce_wchar TextRecorder::characterOf (const Font& font, int glyphNumber)
@@ -128,7 +145,7 @@ void TextRecorder::drawGlyph (int glyphNumber, const AffineTransform& transform)
     lineOpen = true;
     nextGlyphAt = origin;
 
-    LowLevelGraphicsSoftwareRenderer::drawGlyph (glyphNumber, transform);
+    renderer.drawGlyph (glyphNumber, transform);
 }
 
 template <typename Operation> void TextRecorder::watch (Rectangle<float> area, const char* what, Operation&& operation)
@@ -175,41 +192,37 @@ template <typename Operation> void TextRecorder::watch (Rectangle<float> area, c
 
 void TextRecorder::fillRect (const Rectangle<int>& area, bool replaceExistingContents)
 {
-    watch (area.toFloat().transformedBy (deviceTransform()),
-           "a rectangle",
-           [&] { LowLevelGraphicsSoftwareRenderer::fillRect (area, replaceExistingContents); });
+    watch (area.toFloat().transformedBy (deviceTransform()), "a rectangle", [&] { renderer.fillRect (area, replaceExistingContents); });
 }
 
 void TextRecorder::fillRect (const Rectangle<float>& area)
 {
-    watch (area.transformedBy (deviceTransform()), "a rectangle", [&] { LowLevelGraphicsSoftwareRenderer::fillRect (area); });
+    watch (area.transformedBy (deviceTransform()), "a rectangle", [&] { renderer.fillRect (area); });
 }
 
 void TextRecorder::fillRectList (const RectangleList<float>& list)
 {
-    watch (list.getBounds().transformedBy (deviceTransform()),
-           "rectangles",
-           [&] { LowLevelGraphicsSoftwareRenderer::fillRectList (list); });
+    watch (list.getBounds().transformedBy (deviceTransform()), "rectangles", [&] { renderer.fillRectList (list); });
 }
 
 void TextRecorder::fillPath (const Path& path, const AffineTransform& transform)
 {
     watch (path.getBoundsTransformed (transform.followedBy (deviceTransform())).expanded (1.0f),
            "a shape",
-           [&] { LowLevelGraphicsSoftwareRenderer::fillPath (path, transform); });
+           [&] { renderer.fillPath (path, transform); });
 }
 
 void TextRecorder::drawImage (const Image& image, const AffineTransform& transform)
 {
     watch (image.getBounds().toFloat().transformedBy (transform.followedBy (deviceTransform())).expanded (1.0f),
            "an image",
-           [&] { LowLevelGraphicsSoftwareRenderer::drawImage (image, transform); });
+           [&] { renderer.drawImage (image, transform); });
 }
 
 void TextRecorder::drawLine (const juce::Line<float>& line)
 {
     watch (Rectangle<float> (line.getStart(), line.getEnd()).transformedBy (deviceTransform()).expanded (1.0f),
            "a line",
-           [&] { LowLevelGraphicsSoftwareRenderer::drawLine (line); });
+           [&] { renderer.drawLine (line); });
 }
 } // namespace tarnel::test
