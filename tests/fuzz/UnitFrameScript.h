@@ -18,5 +18,6 @@ enum Action : juce::uint8
     revert,                      // the user reverts the unit's settings
     viewWrite,                   // a view writes: an index byte and a position byte follow
     switchWrite,                 // a view writes a switch: a switch byte and a value byte follow
+    reattach,                    // the unit closes, its bridge is released at once, and a new one attached
 };
 } // namespace fuzz::unitFrames

@@ -1,8 +1,9 @@
 // Feeds arbitrary input reports to one insert's bridge as the HID thread hands them over: main
 // frames, settings frames of both banks, frames of other types, short and long reports, with
-// restores, reverts, view writes and time passing in between (see UnitFrameScript.h). Every reply
-// must be one whole frame of a known type behind report id 0, written within the reply buffer
-// the transport holds; afterwards the parameter model must hold only usable values.
+// restores, reverts, view writes, time passing and the unit coming back in between (see
+// UnitFrameScript.h). Every reply must be one whole frame of a known type behind report id 0,
+// written within the reply buffer the transport holds; afterwards the parameter model must hold
+// only usable values.
 #include "ModelCheck.h"
 #include "UnitFrameScript.h"
 #include "kv_core/HidSyncClock.h"
@@ -157,11 +158,30 @@ private:
     size_t pos = 0;
 };
 
-void run (TarnelHidBridge& bridge, TarnelParamsManager& hub, Script& script)
+// Attached as the connect tick attaches one.
+std::unique_ptr<TarnelHidBridge> attach (TarnelPluginInstance& instance)
+{
+    auto bridge = std::make_unique<TarnelHidBridge> (instance, fixture().clock);
+    instance.setPresetLoadTarget (bridge.get());
+    bridge->hidConnectionCallback (true);
+    return bridge;
+}
+
+// Released as the registry releases it when the unit closes: at once, whatever is still posted.
+void release (TarnelPluginInstance& instance, std::unique_ptr<TarnelHidBridge>& bridge)
+{
+    bridge->hidConnectionCallback (false);
+    instance.setPresetLoadTarget (nullptr);
+    bridge.reset();
+}
+
+void run (TarnelPluginInstance& instance, std::unique_ptr<TarnelHidBridge>& attached, Script& script)
 {
     auto& f = fixture();
+    auto& hub = instance.getTarnelParamsManager();
     while (! script.done())
     {
+        auto& bridge = *attached;
         const auto step = script.next();
         if (step < script::firstAction)
         {
@@ -195,6 +215,10 @@ void run (TarnelHidBridge& bridge, TarnelParamsManager& hub, Script& script)
                 hub.setNonAutomatableParamValue (nullptr, sw, var (static_cast<int> (script.next()) - 1));
                 break;
             }
+            case script::reattach:
+                release (instance, attached);
+                attached = attach (instance);
+                break;
             default: break;
         }
     }
@@ -213,22 +237,16 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     auto& instance = *f.instance;
     auto& hub = instance.getTarnelParamsManager();
 
-    // Attached as the connect tick attaches one, released as the registry releases it.
-    auto bridge = std::make_unique<TarnelHidBridge> (instance, f.clock);
-    instance.setPresetLoadTarget (bridge.get());
-    bridge->hidConnectionCallback (true);
-
+    auto bridge = attach (instance);
     Script script (data, size);
-    run (*bridge, hub, script);
+    run (instance, bridge, script);
 
     fuzz::deliverPosted();
     f.clock.advance (1000);
     fuzz::deliverPosted();
     fuzz::checkModel (hub);
 
-    bridge->hidConnectionCallback (false);
-    instance.setPresetLoadTarget (nullptr);
-    bridge.reset();
+    release (instance, bridge);
     fuzz::deliverPosted();
     fuzz::checkModel (hub);
     return 0;

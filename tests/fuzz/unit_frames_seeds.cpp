@@ -1,8 +1,8 @@
 // Writes the seed inputs of the unit-frames fuzz target into the folder given as the argument. The
 // reports come from a simulated unit talking to a real bridge (each reply goes back to the unit),
 // so the seeds walk the whole protocol: the attach on bank A and on bank B, mirroring with knobs
-// turned and meters moving, a restore, a revert; then frames of other types, and short and long
-// reports.
+// turned and meters moving, a restore, a revert, the unit coming back; then frames of other
+// types, and short and long reports.
 #include "UnitFrameScript.h"
 #include "kv_core/SimulatedUnit.h"
 #include "plugin/core/Main.h"
@@ -71,6 +71,17 @@ public:
 
     void act (uint8 action) { seed.push_back (action); }
 
+    // The unit closes and comes back: a new bridge, which attaches afresh.
+    void reattach()
+    {
+        act (script::reattach);
+        bridge->hidConnectionCallback (false);
+        instance.setPresetLoadTarget (nullptr);
+        bridge = std::make_unique<TarnelHidBridge> (instance);
+        instance.setPresetLoadTarget (bridge.get());
+        bridge->hidConnectionCallback (true);
+    }
+
     TarnelPluginInstance instance;
     SimulatedUnit unit;
     std::unique_ptr<TarnelHidBridge> bridge;
@@ -135,6 +146,16 @@ int main (int argc, char** argv)
         s.act (script::revert);
         s.exchange (8);
         writeSeed (folder, "restore_and_revert", s.seed);
+    }
+
+    {
+        Session s;
+        s.exchange (12);
+        s.unit.setMeters ({ 10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 130, 140, 150, 160, 170, 180 });
+        s.exchange (2);
+        s.reattach();
+        s.exchange (12);
+        writeSeed (folder, "unit_comes_back", s.seed);
     }
 
     Bytes others;
