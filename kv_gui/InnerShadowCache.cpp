@@ -1,5 +1,7 @@
 #include "kv_gui/InnerShadowCache.h"
 
+#include <cmath>
+
 namespace juce
 {
 void InnerShadowCache::makeMask (const Path& path, const FigmaShadow& shadow)
@@ -42,15 +44,27 @@ void InnerShadowCache::draw (Graphics& g, const Path& path, const FigmaShadow& s
                    });
 }
 
+Rectangle<float> InnerShadowCache::outlineOnPixels (Rectangle<int> area, const AffineTransform& device)
+{
+    if (device.mat01 != 0.0f || device.mat10 != 0.0f || device.getDeterminant() == 0.0f)
+        return area.toFloat();
+
+    // The transform's offset depends on the region being repainted, and the way back rounds a little
+    // differently for each: edges are kept to a 256th of a unit, so the same pixels give the same
+    // outline, and the blurred mask is kept instead of made again on most paints.
+    const auto onGrid = [] (float v) { return std::round (v * 256.0f) / 256.0f; };
+    const auto snapped = area.toFloat().transformedBy (device).getSmallestIntegerContainer().toFloat().transformedBy (device.inverted());
+    return Rectangle<float>::leftTopRightBottom (onGrid (snapped.getX()),
+                                                 onGrid (snapped.getY()),
+                                                 onGrid (snapped.getRight()),
+                                                 onGrid (snapped.getBottom()));
+}
+
 void InnerShadowCache::drawInside (Graphics& g, Rectangle<int> area, const FigmaShadow& shadow)
 {
-    auto outline = area.toFloat();
     AffineTransform device;
-    if (DevicePixelLayer::deviceTransformOf (g, device) && device.mat01 == 0.0f && device.mat10 == 0.0f && device.getDeterminant() != 0.0f)
-        outline = outline.transformedBy (device).getSmallestIntegerContainer().toFloat().transformedBy (device.inverted());
-
     Path path;
-    path.addRectangle (outline);
+    path.addRectangle (DevicePixelLayer::deviceTransformOf (g, device) ? outlineOnPixels (area, device) : area.toFloat());
     draw (g, path, shadow);
 }
 } // namespace juce

@@ -23,6 +23,10 @@ public:
     // partly unshadowed and read brighter than the one next to it.
     void drawInside (Graphics& g, Rectangle<int> area, const FigmaShadow& shadow);
 
+    // The area grown to the edges of the screen pixels it touches under the context's transform, in
+    // the area's own units: the same for every repaint of the same pixels.
+    static Rectangle<float> outlineOnPixels (Rectangle<int> area, const AffineTransform& device);
+
 private:
     void makeMask (const Path& path, const FigmaShadow& shadow);
 

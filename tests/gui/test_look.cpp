@@ -7,6 +7,7 @@
 #include "kv_gui/KvSharedLookAndFeel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <set>
@@ -269,6 +270,45 @@ TEST (InnerShadow, TheKeptMaskDrawsWhatTheDirectPainterDraws)
     const auto direct = paint (cases[0], [&] (juce::Graphics& g) { shadow.drawInnerShadowForPath (g, shape); });
     const auto kept = paint (cases[0], [&] (juce::Graphics& g) { cache.draw (g, shape, shadow); });
     EXPECT_LE (largestDifference (direct, kept), 1) << "a new offset";
+}
+
+// A meter or graph repaints a different region on each frame, and the renderer's offset changes
+// with it by whole pixels. The outline its shadow is blurred for must not change with it, or the
+// blur is made again on nearly every frame; and it must still lie on the pixels' edges.
+TEST (InnerShadow, TheOutlineOnPixelsIsTheSameForEveryRepaintedRegion)
+{
+    struct Case
+    {
+        const char* what;
+        float scale;
+        juce::Point<float> at;
+        juce::Rectangle<int> area;
+    };
+    const Case cases[] = {
+        { "a meter at the default scale", 0.75f, { 173.25f, 96.75f }, { 0, 0, 10, 264 } },
+        { "the graph at the default scale", 0.75f, { 308.25f, 200.5f }, { 0, 0, 401, 250 } },
+        { "between pixels at 90 %", 0.9f, { 41.3f, 17.7f }, { 0, 0, 17, 230 } },
+        { "larger than the panel", 1.25f, { 3.1f, 0.6f }, { 0, 0, 401, 250 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto device = juce::AffineTransform::scale (c.scale).translated (c.at);
+        const auto outline = juce::InnerShadowCache::outlineOnPixels (c.area, device);
+        EXPECT_TRUE (outline.contains (c.area.toFloat())) << c.what;
+
+        const auto onScreen = outline.transformedBy (device);
+        for (const auto edge : { onScreen.getX(), onScreen.getY(), onScreen.getRight(), onScreen.getBottom() })
+            EXPECT_NEAR (edge, std::round (edge), 0.01f) << c.what;
+
+        int changed = 0;
+        for (int origin = 1; origin < 1000; ++origin)
+        {
+            const auto repaint = device.translated (static_cast<float> (-origin), static_cast<float> (-origin / 2));
+            changed += juce::InnerShadowCache::outlineOnPixels (c.area, repaint) != outline ? 1 : 0;
+        }
+        EXPECT_EQ (changed, 0) << c.what;
+    }
 }
 
 TEST (Logo, FillsItsBoundsCentredWithItsProportions)
