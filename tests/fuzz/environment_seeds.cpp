@@ -1,8 +1,8 @@
 // Writes the seed inputs of the environment fuzz target into the folder given as the argument:
 // each the value of TARNEL_SIMULATED_UNITS, a NUL, and the value of XDG_RUNTIME_DIR.
+#include "SeedFolder.h"
 #include <juce_core/juce_core.h>
 
-#include <iostream>
 #include <string>
 
 using namespace juce;
@@ -18,15 +18,9 @@ void writeSeed (const File& folder, const char* name, const std::string& units, 
 
 int main (int argc, char** argv)
 {
-    if (argc != 2)
-    {
-        std::cerr << "usage: fuzz_environment_seeds <folder>\n";
+    const auto folder = fuzz::seedFolder (argc, argv);
+    if (folder == File())
         return 2;
-    }
-
-    const File folder (File::getCurrentWorkingDirectory().getChildFile (argv[1]));
-    if (! folder.createDirectory())
-        return 1;
 
     writeSeed (folder, "two_units", "258,1234", "/run/user/1000");
     writeSeed (folder, "one_unit_no_runtime_dir", "258", "");

@@ -1,22 +1,15 @@
 // Writes the seed inputs of the knob-text fuzz target into the folder given as the argument: a
 // compressor-mode byte, then a text as a user might type it into a knob's label.
+#include "SeedFolder.h"
 #include <juce_core/juce_core.h>
-
-#include <iostream>
 
 using namespace juce;
 
 int main (int argc, char** argv)
 {
-    if (argc != 2)
-    {
-        std::cerr << "usage: fuzz_knob_text_seeds <folder>\n";
+    const auto folder = fuzz::seedFolder (argc, argv);
+    if (folder == File())
         return 2;
-    }
-
-    const File folder (File::getCurrentWorkingDirectory().getChildFile (argv[1]));
-    if (! folder.createDirectory())
-        return 1;
 
     const char* const texts[] = {
         "\xe2\x88\x92\x31\x32.5", // -12.5 with a minus sign, not a hyphen

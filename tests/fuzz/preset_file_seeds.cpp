@@ -1,10 +1,9 @@
 // Writes the seed inputs of the preset-file fuzz target into the folder given as the argument:
 // preset files saved from a new instance and from a changed one, and small hand-made files.
+#include "SeedFolder.h"
 #include "plugin/core/Main.h"
 #include "plugin/core/ParameterTools.h"
 #include "plugin/core/ParamsManager.h"
-
-#include <iostream>
 
 using namespace juce;
 
@@ -36,15 +35,9 @@ ValueTree entry (const char* type, int id, const var& value)
 
 int main (int argc, char** argv)
 {
-    if (argc != 2)
-    {
-        std::cerr << "usage: fuzz_preset_file_seeds <folder>\n";
+    const auto folder = fuzz::seedFolder (argc, argv);
+    if (folder == File())
         return 2;
-    }
-
-    const File folder (File::getCurrentWorkingDirectory().getChildFile (argv[1]));
-    if (! folder.createDirectory())
-        return 1;
 
     const ScopedJuceInitialiser_GUI juce;
     {

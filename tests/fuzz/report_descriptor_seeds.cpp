@@ -1,9 +1,9 @@
 // Writes the seed inputs of the report-descriptor fuzz target into the folder given as the
 // argument: the unit's descriptor, a keyboard's and a mouse's boot descriptors, one with numbered
 // reports, and one with a long item and pushed globals.
+#include "SeedFolder.h"
 #include <juce_core/juce_core.h>
 
-#include <iostream>
 #include <vector>
 
 using namespace juce;
@@ -18,15 +18,9 @@ void writeSeed (const File& folder, const char* name, const std::vector<uint8>& 
 
 int main (int argc, char** argv)
 {
-    if (argc != 2)
-    {
-        std::cerr << "usage: fuzz_report_descriptor_seeds <folder>\n";
+    const auto folder = fuzz::seedFolder (argc, argv);
+    if (folder == File())
         return 2;
-    }
-
-    const File folder (File::getCurrentWorkingDirectory().getChildFile (argv[1]));
-    if (! folder.createDirectory())
-        return 1;
 
     // A vendor page with one 64-byte report each way and no report ids, as the unit declares.
     writeSeed (folder, "unit", { 0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x08,

@@ -2,11 +2,10 @@
 // in the language of SerialProbeScript.h: one unit probed and taken, two units probed one after
 // the other with a settings frame first, serial words at the sign's edge, a unit that leaves
 // under probe, a silent one whose probe times out, and a report too short to be a frame.
+#include "SeedFolder.h"
 #include "SerialProbeScript.h"
 
 #include <juce_core/juce_core.h>
-
-#include <iostream>
 
 using namespace juce;
 using namespace serial_probe_script;
@@ -47,15 +46,9 @@ private:
 
 int main (int argc, char** argv)
 {
-    if (argc != 2)
-    {
-        std::cerr << "usage: fuzz_serial_probe_seeds <folder>\n";
+    const auto folder = fuzz::seedFolder (argc, argv);
+    if (folder == File())
         return 2;
-    }
-
-    const File folder (File::getCurrentWorkingDirectory().getChildFile (argv[1]));
-    if (! folder.createDirectory())
-        return 1;
 
     Script()
         .then (arrive)

@@ -1,10 +1,9 @@
 // Writes the seed inputs of the state-reader fuzz target into the folder given as the argument:
 // the state of a new instance, a changed one, and small blocks of each form a state can take.
+#include "SeedFolder.h"
 #include "plugin/core/Main.h"
 #include "plugin/core/ParameterTools.h"
 #include "plugin/core/ParamsManager.h"
-
-#include <iostream>
 
 using namespace juce;
 
@@ -61,15 +60,9 @@ MemoryBlock legacyChunk (const char* xml)
 
 int main (int argc, char** argv)
 {
-    if (argc != 2)
-    {
-        std::cerr << "usage: fuzz_state_seeds <folder>\n";
+    const auto folder = fuzz::seedFolder (argc, argv);
+    if (folder == File())
         return 2;
-    }
-
-    const File folder (File::getCurrentWorkingDirectory().getChildFile (argv[1]));
-    if (! folder.createDirectory())
-        return 1;
 
     const ScopedJuceInitialiser_GUI juce;
     {

@@ -1,9 +1,9 @@
 // Writes the seed inputs of the uevent fuzz target into the folder given as the argument: the
 // uevents of the unit and of other HID devices as the kernel writes them, and two that once
 // crashed the scan.
+#include "SeedFolder.h"
 #include <juce_core/juce_core.h>
 
-#include <iostream>
 #include <string>
 
 using namespace juce;
@@ -18,15 +18,9 @@ void writeSeed (const File& folder, const char* name, const std::string& bytes)
 
 int main (int argc, char** argv)
 {
-    if (argc != 2)
-    {
-        std::cerr << "usage: fuzz_sysfs_uevent_seeds <folder>\n";
+    const auto folder = fuzz::seedFolder (argc, argv);
+    if (folder == File())
         return 2;
-    }
-
-    const File folder (File::getCurrentWorkingDirectory().getChildFile (argv[1]));
-    if (! folder.createDirectory())
-        return 1;
 
     writeSeed (folder,
                "unit",

@@ -3,6 +3,7 @@
 // so the seeds walk the whole protocol: the attach on bank A and on bank B, mirroring with knobs
 // turned and meters moving, a restore, a revert, the unit coming back; then frames of other
 // types, and short and long reports.
+#include "SeedFolder.h"
 #include "UnitFrameScript.h"
 #include "kv_core/SimulatedUnit.h"
 #include "plugin/core/Main.h"
@@ -12,7 +13,6 @@
 #include "plugin/link/HidFieldMap.h"
 
 #include <functional>
-#include <iostream>
 #include <vector>
 
 using namespace juce;
@@ -98,15 +98,9 @@ Bytes frame (uint8 typeByte)
 
 int main (int argc, char** argv)
 {
-    if (argc != 2)
-    {
-        std::cerr << "usage: fuzz_unit_frames_seeds <folder>\n";
+    const auto folder = fuzz::seedFolder (argc, argv);
+    if (folder == File())
         return 2;
-    }
-
-    const File folder (File::getCurrentWorkingDirectory().getChildFile (argv[1]));
-    if (! folder.createDirectory())
-        return 1;
 
     const ScopedJuceInitialiser_GUI juce;
     {
